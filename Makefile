@@ -1,0 +1,37 @@
+# A thin wrapper over CMake for people; the build logic lives in CMakeLists.txt.
+
+PREFIX ?= /usr/local
+GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix Makefiles")
+RELEASE := build/release
+DEBUG := build/debug
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+
+.PHONY: all run test deps install bench fuzz clean
+
+all: $(RELEASE)/stamp
+	cmake --build $(RELEASE)
+
+$(RELEASE)/stamp: CMakeLists.txt
+	cmake -S . -B $(RELEASE) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Release -DMERKO_TESTS=OFF \
+	  -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+	touch $@
+
+run: all
+	./$(RELEASE)/merko
+
+deps:
+	./tools/install-deps.sh
+
+$(DEBUG)/stamp: CMakeLists.txt
+	cmake -S . -B $(DEBUG) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Debug -DMERKO_SANITIZE=ON
+	touch $@
+
+test: deps $(DEBUG)/stamp
+	cmake --build $(DEBUG) -j $(JOBS)
+	ctest --test-dir $(DEBUG) --output-on-failure -j $(JOBS)
+
+install: all
+	cmake --install $(RELEASE) --prefix $(PREFIX)
+
+clean:
+	rm -rf build

@@ -1,0 +1,12 @@
+#pragma once
+// The whole run: start-up, the menu until the end is confirmed, and the end.
+
+#include "console/console.h"
+#include "console/output_channel.h"
+
+namespace merko {
+
+// Returns the exit status of a confirmed end (0).
+int RunProgram(Console& console, Printer& printer);
+
+}  // namespace merko

@@ -1,0 +1,31 @@
+#pragma once
+// Everything the program keeps for the whole run; handed to the commands as arguments.
+
+#include <cstdint>
+
+#include "console/console.h"
+#include "console/output_channel.h"
+#include "numeric/matrix.h"
+#include "store/record_file.h"
+#include "store/task_file.h"
+
+namespace merko {
+
+struct ProgramState {
+  ProgramState(Console& console, Printer& printer) : OutputChannel(console, printer) {}
+
+  Matrix CurrentMatrix{};
+  Matrix WorkMatrix{};
+  Matrix BasisMatrix{};
+  Vector SolutionVector{};
+  // Below 2 means that there is no system.
+  std::int16_t VarCount = 0;
+  RecordFile TaskFile{kTaskRecordSize};
+  ReportChannel OutputChannel;
+  char OutputKind = 'B';  // 'B' screen, 'D' printer
+  bool QuitRequested = false;
+  bool PrinterOn = false;
+  bool SingleStep = false;
+};
+
+}  // namespace merko

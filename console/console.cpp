@@ -1,0 +1,98 @@
+#include "console/console.h"
+
+#include "console/io_error.h"
+
+namespace merko {
+
+int ScreenChannel::Deliver(std::string_view text) {
+  console_.Put(text);
+  return 0;
+}
+
+Console::Console(Terminal& terminal)
+    : terminal_(terminal), model_(kStartupAttribute), screen_(*this) {}
+
+void Console::Put(std::string_view text) {
+  for (char c : text) {
+    model_.Put(static_cast<std::uint8_t>(c));
+    if (model_.TakeBells() > 0) terminal_.Bell();
+  }
+}
+
+int Console::ReadKey() {
+  if (pendingScan_ >= 0) {
+    int scan = pendingScan_;
+    pendingScan_ = -1;
+    return scan;
+  }
+  terminal_.Present(model_);
+  Key key = terminal_.NextKey();
+  if (key.Code == 0) pendingScan_ = key.Scan;
+  return key.Code;
+}
+
+void Console::Echo(std::string_view text) { Put(text); }
+
+std::string Console::ReadLine(std::size_t capacity) {
+  if (PendingIoError() != 0) return {};
+  std::string line;
+  for (;;) {
+    terminal_.Present(model_);
+    Key key = terminal_.NextKey();
+    if (key.Code == 0) continue;  // keys without a character code do nothing here
+    switch (key.Code) {
+      case 13:
+        Echo("\r\n");
+        previousLine_ = line;
+        if (line.size() > capacity) line.resize(capacity);
+        return line;
+      case 8:
+      case 19:  // Ctrl-S
+        if (!line.empty()) {
+          line.pop_back();
+          Echo("\b \b");
+        }
+        break;
+      case 27:
+      case 1:  // Ctrl-A
+        while (!line.empty()) {
+          line.pop_back();
+          Echo("\b \b");
+        }
+        break;
+      case 4:  // Ctrl-D: one character of the previous line
+        if (line.size() < previousLine_.size() && line.size() < kLineLimit) {
+          char c = previousLine_[line.size()];
+          line += c;
+          Echo(std::string_view(&c, 1));
+        }
+        break;
+      case 6:  // Ctrl-F: the rest of the previous line
+        while (line.size() < previousLine_.size() && line.size() < kLineLimit) {
+          char c = previousLine_[line.size()];
+          line += c;
+          Echo(std::string_view(&c, 1));
+        }
+        break;
+      default:
+        if (key.Code >= 32 && line.size() < kLineLimit) {
+          char c = static_cast<char>(key.Code);
+          line += c;
+          Echo(std::string_view(&c, 1));
+        }
+        break;
+    }
+  }
+}
+
+void Console::Tone(int hz) {
+  // The speaker's timer cannot divide below 19 Hz.
+  if (hz > 18) terminal_.Tone(hz);
+}
+
+void Console::Wait(int milliseconds) {
+  terminal_.Present(model_);
+  terminal_.Wait(milliseconds);
+}
+
+}  // namespace merko

@@ -1,0 +1,33 @@
+#pragma once
+// Code page 437: the character set of every cell, title and text the program shows.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace merko {
+
+// The Unicode glyph shown for a CP437 code. Codes 0..31 and 127 have their graphic glyphs
+// (☺, ♪, →, ⌂ …), so no cell can ever reach a terminal as a control character; 0 shows as blank.
+[[nodiscard]] char32_t Cp437ToUnicode(std::uint8_t code);
+
+// The CP437 code of a typed character, or -1 when code page 437 has no such character.
+// Printable ASCII maps to itself; control characters are not glyphs here and give -1.
+[[nodiscard]] int UnicodeToCp437(char32_t ch);
+
+// UTF-8 text (as the program's literals are written) to CP437 bytes; characters without a
+// CP437 code become '?'.
+[[nodiscard]] std::string Cp437FromUtf8(std::string_view utf8);
+
+// CP437 bytes to UTF-8, every byte through the glyph table.
+[[nodiscard]] std::string Utf8FromCp437(std::string_view cp437);
+
+// Appends the UTF-8 encoding of one code point.
+void AppendUtf8(std::string& out, char32_t ch);
+
+// "Lösung"_cp437 is the CP437 byte string of a UTF-8 literal.
+inline std::string operator""_cp437(const char* text, std::size_t length) {
+  return Cp437FromUtf8(std::string_view(text, length));
+}
+
+}  // namespace merko

@@ -1,0 +1,111 @@
+#include "console/dialogs.h"
+
+#include <string>
+
+#include "console/cp437.h"
+#include "console/parse_integer.h"
+
+namespace merko {
+namespace {
+
+const std::string kProgramName = "MERKO 2.0";
+const std::string kTitle = "Lineare Algebra - MERKOscher Algorithmus";
+
+// Status-line texts stand right-aligned in a field of (length div 2) + 40, so that their middle
+// is column 40.
+void WriteCentred(Console& console, std::string_view text) {
+  WriteText(console.Screen(), text, static_cast<int>(text.size() / 2 + 40));
+}
+
+void OpenStatusLine(Console& console) {
+  console.SetWindow(1, 25, 79, 25);
+  StatusColours(console);
+  console.ClearToEol();
+}
+
+void ReturnToWorkWindow(Console& console) {
+  NormalColours(console);
+  console.SetWindow(2, 4, 79, 23);
+}
+
+int UpperCase(int code) { return code >= 'a' && code <= 'z' ? code - 32 : code; }
+
+}  // namespace
+
+void StatusColours(Console& console) { console.SetAttribute(kStatusAttribute); }
+
+void NormalColours(Console& console) { console.SetAttribute(console.StartupAttribute()); }
+
+void EnableNumLock(Console& console) { console.Term().EnableNumLock(); }
+
+void DrawFrame(Console& console) {
+  TextChannel& screen = console.Screen();
+  WriteChar(screen, 201, 0);
+  for (int i = 0; i < 78; ++i) WriteChar(screen, 205, 0);
+  WriteChar(screen, 187, 0);
+  WriteChar(screen, 186, 0);
+  StatusColours(console);
+  WriteText(screen, kProgramName, 0);
+  WriteText(screen, kTitle, 50);
+  // The title bar runs on in the status colours up to the right border.
+  WriteText(screen, std::string(78 - kProgramName.size() - 50, ' '), 0);
+  NormalColours(console);
+  WriteChar(screen, 186, 0);
+  WriteChar(screen, 204, 0);
+  for (int i = 0; i < 78; ++i) WriteChar(screen, 205, 0);
+  WriteChar(screen, 185, 0);
+  for (int row = 4; row <= 24; ++row) {
+    console.MoveCursor(1, row);
+    WriteChar(screen, 186, 0);
+    console.MoveCursor(80, row);
+    WriteChar(screen, 186, 0);
+  }
+}
+
+void ShowMessage(Console& console, std::string_view text) {
+  OpenStatusLine(console);
+  WriteChar(console.Screen(), 7, 0);
+  WriteChar(console.Screen(), 7, 0);
+  WriteCentred(console, text);
+  console.Wait(1500);
+  console.ClearWindow();
+  ReturnToWorkWindow(console);
+}
+
+void AskYesNo(Console& console, std::string_view prompt, bool& answer) {
+  OpenStatusLine(console);
+  WriteCentred(console, prompt);
+  int code;
+  do {
+    code = UpperCase(console.ReadKey());
+  } while (code != 'J' && code != 'N');
+  answer = code == 'J';
+  console.ClearWindow();
+  ReturnToWorkWindow(console);
+}
+
+void AskInteger(Console& console, std::string_view prompt, std::int16_t& value, std::int16_t low,
+                std::int16_t high) {
+  for (;;) {
+    OpenStatusLine(console);
+    WriteCentred(console, prompt);
+    std::string line = console.ReadLine(255);
+    ParsedInteger parsed = ParseInteger(line);
+    if (parsed.ok && parsed.value >= low && parsed.value <= high) {
+      value = static_cast<std::int16_t>(parsed.value);
+      break;
+    }
+    WriteChar(console.Screen(), 7, 0);
+  }
+  console.ClearToEol();
+  ReturnToWorkWindow(console);
+}
+
+void Beep(Console& console, std::uint16_t milliseconds) {
+  console.Silence();
+  console.Tone(400);
+  console.Wait(milliseconds);
+  console.Silence();
+}
+
+}  // namespace merko

@@ -1,0 +1,61 @@
+#include "console/output_channel.h"
+
+#include "console/cp437.h"
+#include "console/dialogs.h"
+#include "console/io_places.h"
+
+namespace merko {
+
+void ReportChannel::BindToScreen() {
+  if (onPrinter_) printer_.Finish();
+  onPrinter_ = false;
+}
+
+void ReportChannel::BindToPrinter() { onPrinter_ = true; }
+
+void ReportChannel::Open() {}
+
+int ReportChannel::Deliver(std::string_view text) {
+  if (onPrinter_) return printer_.Write(text);
+  console_.Put(text);
+  return 0;
+}
+
+void SwitchPrinter(Console& console, bool& printerOn, char& kind, ReportChannel& channel) {
+  if (printerOn) {
+    if ((channel.Device().Status() & 144) == 144) {
+      channel.BindToPrinter();
+      kind = 'D';
+    } else {
+      ShowMessage(console, "Drucker nicht bereit ! ");
+      printerOn = false;
+      channel.BindToScreen();
+      kind = 'B';
+    }
+  } else {
+    channel.BindToScreen();
+    kind = 'B';
+  }
+  channel.Open();
+}
+
+void PauseForReturn(Console& console, char outputKind, ReportChannel& channel) {
+  if (outputKind == 'B') {
+    console.SetAttribute(240);
+    console.MoveCursor(50, console.CursorRow());
+    WriteText(console.Screen(), " Weiter mit < RETURN > !! ", 0);
+    CheckIo(places::kPausePrompt);
+    console.SetAttribute(15);
+    int code;
+    do {
+      code = console.ReadKey();
+    } while (code != 13 && code != 27);
+    if (code == 27) return;
+    console.MoveCursor(50, console.CursorRow());
+    console.ClearToEol();
+  }
+  WriteNewLine(channel);
+  CheckIo(places::kPauseNewLine);
+}
+
+}  // namespace merko

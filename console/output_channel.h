@@ -1,0 +1,59 @@
+#pragma once
+// The report channel: solution reports and the single-step trace go to the screen or, when
+// switched on and ready, to the printer.
+
+#include <cstdint>
+#include <string_view>
+
+#include "console/console.h"
+#include "console/text_channel.h"
+
+namespace merko {
+
+// The printer as the program sees it: a status byte (ready when bits 7 and 4, not busy and
+// selected, are both set) and a device that takes text.
+class Printer {
+ public:
+  virtual ~Printer() = default;
+  [[nodiscard]] virtual std::uint8_t Status() = 0;
+  // Passes CP437 text on to the device; 0 or an error code.
+  virtual int Write(std::string_view text) = 0;
+  // Ends the current print job, if one is open.
+  virtual void Finish() = 0;
+};
+
+// A printer that is never ready.
+class NoPrinter final : public Printer {
+ public:
+  std::uint8_t Status() override { return 0; }
+  int Write(std::string_view) override { return 160; }
+  void Finish() override {}
+};
+
+class ReportChannel final : public TextChannel {
+ public:
+  ReportChannel(Console& console, Printer& printer) : console_(console), printer_(printer) {}
+
+  void BindToScreen();
+  void BindToPrinter();
+  // Opens the channel for writing on its destination.
+  void Open();
+  [[nodiscard]] bool OnPrinter() const { return onPrinter_; }
+  [[nodiscard]] Printer& Device() { return printer_; }
+  int Deliver(std::string_view text) override;
+
+ private:
+  Console& console_;
+  Printer& printer_;
+  bool onPrinter_ = false;
+};
+
+// Leaves the three consistent: printer on, kind 'D', channel on the printer; or printer off,
+// kind 'B', channel on the screen.
+void SwitchPrinter(Console& console, bool& printerOn, char& kind, ReportChannel& channel);
+
+// After each listed matrix of the single-step trace: on the screen, a prompt and a wait for
+// Return or ESC; then a line end on the channel.
+void PauseForReturn(Console& console, char outputKind, ReportChannel& channel);
+
+}  // namespace merko

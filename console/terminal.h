@@ -1,0 +1,33 @@
+#pragma once
+// The seam between the console model and whatever shows it: the real terminal on ncursesw, or
+// the scripted terminal of the tests with its virtual clock.
+
+#include <cstdint>
+
+#include "console/screen.h"
+
+namespace merko {
+
+// A key as the PC keyboard reports it: a character code, or code 0 and the key's scan code
+// (F1..F10: 59..68) for a key without one.
+struct Key {
+  std::uint8_t Code = 0;
+  std::uint8_t Scan = 0;
+};
+
+class Terminal {
+ public:
+  virtual ~Terminal() = default;
+  // Brings the terminal up to date with the model: changed cells and the cursor.
+  virtual void Present(const ScreenModel& screen) = 0;
+  // Waits for the next key.
+  virtual Key NextKey() = 0;
+  virtual void Bell() = 0;
+  virtual void Tone(int hz) = 0;
+  virtual void Silence() = 0;
+  virtual void Wait(int milliseconds) = 0;
+  // Switches the keyboard's Num Lock on where the platform allows it.
+  virtual void EnableNumLock() {}
+};
+
+}  // namespace merko

@@ -1,0 +1,79 @@
+#pragma once
+// A terminal for tests: keys come from a script, waits advance a virtual clock, and the screen
+// model is there to be read. When the script runs out, NextKey throws ScriptEnd, which ends the
+// run under test.
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/screen.h"
+#include "console/terminal.h"
+
+namespace merko::testing {
+
+struct ScriptEnd {};
+
+class ScriptedTerminal final : public Terminal {
+ public:
+  // Every character of a UTF-8 text as a key (its CP437 code); "\r" is Return.
+  ScriptedTerminal& Type(std::string_view utf8);
+  // Text followed by Return.
+  ScriptedTerminal& Line(std::string_view utf8);
+  ScriptedTerminal& Key(std::uint8_t code, std::uint8_t scan = 0);
+  ScriptedTerminal& Function(int number);  // F1..F10: 0 and 58 + number
+  ScriptedTerminal& Return() { return Key(13, 28); }
+  ScriptedTerminal& Escape() { return Key(27, 1); }
+  // Runs `action` when the script reaches this point (before the next key is taken).
+  ScriptedTerminal& Then(std::function<void()> action);
+
+  void Present(const ScreenModel& screen) override;
+  merko::Key NextKey() override;
+  void Bell() override { bells_.push_back(now_); }
+  void Tone(int hz) override { tones_.push_back({hz, now_}); }
+  void Silence() override { silences_.push_back(now_); }
+  void Wait(int milliseconds) override;
+  void EnableNumLock() override { numLock_ = true; }
+
+  // Called at every Wait, before the clock advances: lets a test read what stands on the screen
+  // while a message is shown.
+  std::function<void(const ScreenModel&, int milliseconds)> OnWait;
+
+  struct ToneEvent {
+    int Hz;
+    long long At;
+  };
+  [[nodiscard]] long long Now() const { return now_; }
+  [[nodiscard]] const std::vector<long long>& Bells() const { return bells_; }
+  [[nodiscard]] const std::vector<ToneEvent>& Tones() const { return tones_; }
+  [[nodiscard]] const std::vector<int>& Waits() const { return waits_; }
+  [[nodiscard]] bool NumLockEnabled() const { return numLock_; }
+  [[nodiscard]] std::size_t KeysLeft() const { return script_.size(); }
+  [[nodiscard]] int Presents() const { return presents_; }
+
+ private:
+  struct Step {
+    merko::Key KeyValue;
+    std::function<void()> Action;
+  };
+  std::deque<Step> script_;
+  long long now_ = 0;
+  std::vector<long long> bells_;
+  std::vector<ToneEvent> tones_;
+  std::vector<long long> silences_;
+  std::vector<int> waits_;
+  const ScreenModel* screen_ = nullptr;
+  bool numLock_ = false;
+  int presents_ = 0;
+};
+
+// The cells of one screen row from column `from` to `to`, as UTF-8 glyphs.
+[[nodiscard]] std::string RowText(const ScreenModel& screen, int row, int from = 1, int to = 80);
+// The attributes of one row as a string of bytes, for checks of colour.
+[[nodiscard]] std::vector<std::uint8_t> RowAttributes(const ScreenModel& screen, int row,
+                                                      int from = 1, int to = 80);
+
+}  // namespace merko::testing

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build and the tests need, when any is missing.
+# As root it runs apt-get; otherwise it prints the one line to run.
+set -euo pipefail
+
+packages=(
+  cmake ninja-build g++ make pkg-config
+  libncurses-dev
+  libgtest-dev libgmock-dev googletest
+  libbenchmark-dev
+  libvterm-dev
+  libcups2-dev cups-daemon cups-client
+  clang libclang-rt-14-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+if [ "$(id -u)" -eq 0 ]; then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+else
+  echo "Missing Debian packages. Run:"
+  echo "  sudo apt-get install ${missing[*]}"
+  exit 1
+fi
