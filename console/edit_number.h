@@ -1,0 +1,28 @@
+#pragma once
+// The number entry field: one real typed in place, with a comma or a point as the decimal
+// separator, asked again until it is a number, then shown formatted where it was typed.
+
+#include <cstddef>
+#include <string>
+
+#include "console/console.h"
+#include "numeric/real6.h"
+
+namespace merko {
+
+// The typed line keeps this many characters; the rest is discarded.
+inline constexpr std::size_t kNumberTextCapacity = 18;
+
+// The typed text made ready for conversion: cut to the working capacity, every blank removed,
+// the first comma made a point, and a "0" put in front of a leading point (the text still keeps
+// to the capacity, so an 18-character text loses its last character).
+[[nodiscard]] std::string CleanNumberText(std::string text);
+
+// Reads a number at window column `column`, row `row` of the active window into `value`; the
+// field is `width` characters and the accepted value is shown with `decimals` decimals in the
+// status colours. A rejected text, or a number too large for six bytes, is answered with two
+// bells and asked again. Returns with the cursor behind the shown value, the rest of the row
+// blanked and the normal attribute.
+void EditNumber(Console& console, int column, int row, int width, int decimals, Real6& value);
+
+}  // namespace merko
