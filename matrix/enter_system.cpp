@@ -1,11 +1,44 @@
 #include "matrix/enter_system.h"
 
+#include "console/cp437.h"
+#include "console/dialogs.h"
+#include "console/edit_number.h"
+#include "console/io_places.h"
+#include "matrix/show_system.h"
+
 namespace merko {
+namespace {
+
+const std::string kCountPrompt = "Wie viele Variable hat Ihr System ? (0 oder 1 --> Menü) "_cp437;
+const char* const kEntryHeading = "Geben Sie nun die (erweiterte) Matrix ein : ";
+
+}  // namespace
 
 void EnterSystem(Console& console, Matrix& matrix, std::int16_t& n) {
-  (void)console;
-  (void)matrix;
-  (void)n;
+  console.ClearWindow();
+  for (int i = 1; i < kMatrixRows; ++i) {
+    for (int j = 1; j < kMatrixColumns; ++j) matrix[i][j] = Real6{};
+  }
+  AskInteger(console, kCountPrompt, n, 0, 9);
+  if (n < 2) return;
+
+  NormalColours(console);
+  console.SetWindow(2, 4, 79, 23);
+  ShowSystem(console, matrix, n);
+  console.MoveCursor(7, 2);
+  WriteText(console.Screen(), kEntryHeading, 0);
+  WriteNewLine(console.Screen());
+  CheckIo(places::kEntryHeading);
+
+  // Blank the element fields; the headings and the equation numbers stay.
+  console.SetWindow(10, 9, 7 * n + 16, n + 9);
+  console.ClearWindow();
+  console.SetWindow(2, 4, 79, 23);
+
+  for (int i = 1; i <= n; ++i) {
+    for (int j = 1; j <= n + 1; ++j) EditNumber(console, 7 * j + 2, i + 5, 6, 2, matrix[i][j]);
+  }
+  Beep(console, 300);
 }
 
 }  // namespace merko
