@@ -1,0 +1,175 @@
+#include "app/menu.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/program.h"
+#include "support/scripted_terminal.h"
+#include "support/temp_dir.h"
+
+namespace merko {
+namespace {
+
+using testing::RowAttributes;
+using testing::RowText;
+using testing::ScriptedTerminal;
+using testing::TempDir;
+
+const std::string kKeyLineOff =
+    "F1-Hilf F2-Sav F3-Lad F4-reMov F5-Neu F6-Korr F7-Zeig F8-Rech F9-DR-AUS ESC:End";
+const std::string kRefusal = "Bitte zuerst eine Matrix eingeben !";
+
+class MenuTest : public ::testing::Test {
+ protected:
+  TempDir dir;
+  ScriptedTerminal term;
+  Console console{term};
+  NoPrinter printer;
+  ProgramState state{console, printer};
+
+  // Runs menu passes until the script is used up.
+  void RunMenu() {
+    try {
+      for (;;) MenuStep(console, state);
+    } catch (const testing::ScriptEnd&) {
+    }
+  }
+  std::string StatusRow() { return RowText(console.Model(), 25); }
+};
+
+TEST_F(MenuTest, KeyLineFillsColumnsOneToSeventyNineInStatusColours) {
+  RunMenu();
+  EXPECT_EQ(StatusRow(), kKeyLineOff + " ");
+  EXPECT_EQ(RowAttributes(console.Model(), 25), std::vector<std::uint8_t>(80, 120));
+}
+
+TEST_F(MenuTest, KeyLineShowsThePrinterState) {
+  state.PrinterOn = true;
+  RunMenu();
+  EXPECT_EQ(StatusRow().substr(62, 17), "F9-DR-AN  ESC:End");
+}
+
+TEST_F(MenuTest, SolveRefusesWithoutASystemInBothKeySets) {
+  for (auto keys : {std::function<void()>([&] { term.Function(8); }),
+                    std::function<void()>([&] { term.Type("r"); }),
+                    std::function<void()>([&] { term.Type("R"); })}) {
+    std::string during;
+    term.OnWait = [&](const ScreenModel& m, int ms) {
+      EXPECT_EQ(ms, 1500);
+      during = RowText(m, 25, 23, 57);
+    };
+    keys();
+    RunMenu();
+    EXPECT_EQ(during, kRefusal);
+    EXPECT_EQ(StatusRow(), kKeyLineOff + " ");
+  }
+  EXPECT_EQ(term.Waits().size(), 3u);
+}
+
+TEST_F(MenuTest, IgnoredKeysMakeNoSoundAndLeaveTheKeyLine) {
+  term.Type("1ayq\r ;").Key(9).Key(8);
+  RunMenu();
+  EXPECT_TRUE(term.Bells().empty());
+  EXPECT_TRUE(term.Waits().empty());
+  EXPECT_EQ(StatusRow(), kKeyLineOff + " ");
+  EXPECT_EQ(term.KeysLeft(), 0u);
+}
+
+TEST_F(MenuTest, EndQuestionNGoesOnAndJEnds) {
+  std::string question;
+  term.Escape().Then([&] { question = RowText(console.Model(), 25, 1, 79); }).Type("n");
+  RunMenu();
+  EXPECT_NE(question.find("Programm wirklich beenden ? (j/n) "), std::string::npos);
+  EXPECT_FALSE(state.QuitRequested);
+  term.Type("e").Type("j");
+  RunMenu();
+  EXPECT_TRUE(state.QuitRequested);
+}
+
+TEST_F(MenuTest, AfterAnExtendedKeyOnlyEscAndTheSecondCodesOfF1ToF9Count) {
+  // F10 or an arrow key is taken as the first code 0; letters are then ignored, while the plain
+  // characters with codes 59 to 67 act as F1 to F9 ('B', 66, as F8).
+  struct Case {
+    const char* name;
+    std::function<void()> keys;
+    int wantRefusals;
+  };
+  const Case cases[] = {
+      {"f10_then_letters_then_f8", [&] { term.Function(10).Type("hr").Function(8); }, 1},
+      {"arrow_then_B_acts_as_f8", [&] { term.Key(0, 72).Type("B"); }, 1},
+      {"f10_then_semicolon_acts_as_f1", [&] { term.Function(10).Type("r;"); }, 0},
+      {"f10_then_escape_asks_for_the_end", [&] { term.Function(10).Escape().Type("n"); }, 0},
+  };
+  for (const Case& c : cases) {
+    int refusals = 0;
+    term.OnWait = [&](const ScreenModel& m, int) {
+      if (RowText(m, 25, 23, 57) == kRefusal) ++refusals;
+    };
+    c.keys();
+    RunMenu();
+    EXPECT_EQ(refusals, c.wantRefusals) << c.name;
+    EXPECT_EQ(term.KeysLeft(), 0u) << c.name;
+    EXPECT_FALSE(state.QuitRequested) << c.name;
+  }
+}
+
+TEST_F(MenuTest, CommandsStartInTheWorkWindowWithTheNormalAttribute) {
+  term.Type("d").Then([&] {});
+  state.PrinterOn = false;
+  RunMenu();
+  // F9 with no printer attached: the message, and the printer stays off.
+  EXPECT_FALSE(state.PrinterOn);
+  EXPECT_EQ(state.OutputKind, 'B');
+  EXPECT_EQ(StatusRow(), kKeyLineOff + " ");
+}
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  TempDir dir;
+  ScriptedTerminal term;
+  Console console{term};
+  NoPrinter printer;
+};
+
+TEST_F(ProgramTest, StartsWithFrameAndKeyLineAndCreatesAnEmptyTaskFile) {
+  std::string title, keys;
+  term.Then([&] {
+    title = RowText(console.Model(), 2, 2, 60);
+    keys = RowText(console.Model(), 25);
+  });
+  term.Escape().Type("j");
+  EXPECT_EQ(RunProgram(console, printer), 0);
+  EXPECT_EQ(title, "MERKO 2.0          Lineare Algebra - MERKOscher Algorithmus");
+  EXPECT_EQ(keys, kKeyLineOff + " ");
+  EXPECT_TRUE(term.NumLockEnabled());
+  EXPECT_EQ(dir.Listing(), "MERKO.DAT");
+  EXPECT_EQ(std::filesystem::file_size(dir.Path() / "MERKO.DAT"), 0u);
+  // The end clears the whole screen in the start-up attribute.
+  for (int row = 1; row <= 25; ++row) {
+    EXPECT_EQ(RowText(console.Model(), row), std::string(80, ' '));
+    EXPECT_EQ(RowAttributes(console.Model(), row), std::vector<std::uint8_t>(80, 7));
+  }
+}
+
+TEST_F(ProgramTest, LeavesAnExistingTaskFileOfAnySpellingUntouched) {
+  const std::string bytes(694 * 2 + 5, '\x42');
+  std::ofstream("merko.dat", std::ios::binary) << bytes;
+  term.Escape().Type("J");
+  EXPECT_EQ(RunProgram(console, printer), 0);
+  EXPECT_EQ(dir.Listing(), "merko.dat");
+  std::ifstream in("merko.dat", std::ios::binary);
+  std::string read((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(read, bytes);
+}
+
+TEST_F(ProgramTest, ATaskFileThatCannotBeOpenedIsNotReplaced) {
+  std::filesystem::create_directory("MERKO.DAT");
+  term.Escape().Type("j");
+  EXPECT_EQ(RunProgram(console, printer), 0);
+  EXPECT_TRUE(std::filesystem::is_directory("MERKO.DAT"));
+}
+
+}  // namespace
+}  // namespace merko

@@ -1,0 +1,121 @@
+#include "console/screen.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/scripted_terminal.h"
+
+namespace merko {
+namespace {
+
+using testing::RowText;
+
+void PutText(ScreenModel& screen, const std::string& text) {
+  for (char c : text) screen.Put(static_cast<std::uint8_t>(c));
+}
+
+struct WriteCase {
+  const char* name;
+  int left, top, right, bottom;  // window
+  int column, row;               // start, window-relative
+  std::string text;
+  int wantColumn, wantRow;  // cursor afterwards, window-relative
+  int checkRow;             // absolute screen row to read
+  std::string wantRow_;     // its text from the window's left to right edge
+};
+
+class ScreenWriteTest : public ::testing::TestWithParam<WriteCase> {};
+
+TEST_P(ScreenWriteTest, WritesWrapsAndScrollsInsideTheWindow) {
+  const WriteCase& c = GetParam();
+  ScreenModel screen;
+  screen.SetWindow(c.left, c.top, c.right, c.bottom);
+  screen.MoveCursor(c.column, c.row);
+  PutText(screen, c.text);
+  EXPECT_EQ(screen.CursorColumn(), c.wantColumn);
+  EXPECT_EQ(screen.CursorRow(), c.wantRow);
+  EXPECT_EQ(RowText(screen, c.checkRow, c.left, c.right), c.wantRow_);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScreenWriteTest,
+    ::testing::Values(
+        WriteCase{"plain", 1, 1, 10, 3, 1, 1, "abc", 4, 1, 1, "abc       "},
+        WriteCase{"wrap_at_right_edge", 1, 1, 5, 3, 4, 1, "xyz", 2, 2, 2, "z    "},
+        WriteCase{"last_column_wraps_at_once", 1, 1, 5, 3, 5, 1, "q", 1, 2, 1, "    q"},
+        WriteCase{"backspace_stops_at_edge", 3, 1, 8, 2, 1, 1, "\b\bab\bc", 3, 1, 1, "ac    "},
+        WriteCase{"carriage_return", 1, 1, 6, 2, 3, 1, "ab\rX", 2, 1, 1, "X ab  "},
+        WriteCase{"line_feed_keeps_column", 1, 1, 6, 3, 3, 1, "a\nb", 5, 2, 2, "   b  "},
+        WriteCase{"bell_does_not_move", 1, 1, 6, 2, 2, 1, "\a\ax", 3, 1, 1, " x    "},
+        WriteCase{"scroll_at_bottom", 1, 1, 4, 2, 1, 2, "abcdX", 2, 2, 1, "abcd"},
+        WriteCase{"one_row_window_scrolls_away", 1, 25, 79, 25, 1, 1, "abc\r\n", 1, 1, 25,
+                  std::string(79, ' ')},
+        WriteCase{"control_codes_are_glyphs", 1, 1, 4, 1, 1, 1, "\x01\x1a", 3, 1, 1,
+                  "\u263A\u2192  "}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ScreenModel, SetWindowRejectsBadRectanglesAndKeepsTheOldOne) {
+  ScreenModel screen;
+  screen.SetWindow(2, 4, 79, 23);
+  for (auto [l, t, r, b] : {std::array{0, 1, 80, 25}, std::array{1, 1, 81, 25},
+                            std::array{5, 1, 4, 25}, std::array{1, 6, 80, 5},
+                            std::array{1, 1, 80, 26}}) {
+    screen.SetWindow(l, t, r, b);
+    EXPECT_EQ(screen.WindowLeft(), 2);
+    EXPECT_EQ(screen.WindowBottom(), 23);
+  }
+}
+
+TEST(ScreenModel, MoveCursorOutsideTheWindowIsIgnored) {
+  ScreenModel screen;
+  screen.SetWindow(2, 4, 79, 23);
+  screen.MoveCursor(5, 6);
+  screen.MoveCursor(79, 1);  // one column beyond the 78-column window
+  screen.MoveCursor(1, 21);
+  screen.MoveCursor(0, 1);
+  EXPECT_EQ(screen.CursorColumn(), 5);
+  EXPECT_EQ(screen.CursorRow(), 6);
+  EXPECT_EQ(screen.AbsoluteCursorColumn(), 6);
+  EXPECT_EQ(screen.AbsoluteCursorRow(), 9);
+}
+
+TEST(ScreenModel, ClearsUseTheCurrentAttributeAndStayInTheWindow) {
+  ScreenModel screen;
+  PutText(screen, std::string(80 * 3, '#'));
+  screen.SetWindow(3, 2, 6, 2);
+  screen.SetAttribute(120);
+  screen.MoveCursor(3, 1);
+  screen.ClearToEol();
+  EXPECT_EQ(RowText(screen, 2, 1, 8), "####  ##");
+  EXPECT_EQ(screen.At(5, 2).Attribute, 120);
+  EXPECT_EQ(screen.At(7, 2).Attribute, 7);
+  EXPECT_EQ(screen.CursorColumn(), 3);
+  screen.ClearWindow();
+  EXPECT_EQ(RowText(screen, 2, 1, 8), "##    ##");
+  EXPECT_EQ(RowText(screen, 1, 1, 8), "########");
+  EXPECT_EQ(RowText(screen, 3, 1, 8), "########");
+  EXPECT_EQ(screen.CursorColumn(), 1);
+}
+
+TEST(ScreenModel, ScrollingMovesOnlyTheWindow) {
+  ScreenModel screen;
+  PutText(screen, std::string(80 * 3, '#'));
+  screen.SetWindow(2, 1, 3, 3);
+  screen.MoveCursor(1, 1);
+  PutText(screen, "abcdef");  // fills the 2 x 3 window; the last character scrolls it
+  EXPECT_EQ(RowText(screen, 1, 1, 4), "#cd#");
+  EXPECT_EQ(RowText(screen, 2, 1, 4), "#ef#");
+  EXPECT_EQ(RowText(screen, 3, 1, 4), "#  #");
+}
+
+TEST(ScreenModel, BellsAreCountedNotStored) {
+  ScreenModel screen;
+  PutText(screen, "\a\a");
+  EXPECT_EQ(screen.TakeBells(), 2);
+  EXPECT_EQ(screen.TakeBells(), 0);
+  EXPECT_EQ(screen.At(1, 1).Code, ' ');
+}
+
+}  // namespace
+}  // namespace merko
