@@ -18,8 +18,8 @@ constexpr Extended kScientificFrom = 0xC097CE7BC90715B4p56L;
 // A positive finite magnitude as 18 significant decimal digits d0 d1 ... d17 and the decimal
 // exponent of d0, i.e. magnitude ~ d0.d1d2...d17 * 10^exponent.
 struct DecimalDigits {
-  char digits[kSignificantDigits] = {};
-  int exponent = 0;
+  char Digits[kSignificantDigits] = {};
+  int Exponent = 0;
 };
 
 DecimalDigits ToDecimalDigits(Extended magnitude) {
@@ -33,7 +33,7 @@ DecimalDigits ToDecimalDigits(Extended magnitude) {
   const char* p = text;
   for (int i = 0; i < kSignificantDigits && *p != '\0'; ++p) {
     if (*p >= '0' && *p <= '9') {
-      result.digits[i++] = *p;
+      result.Digits[i++] = *p;
     }
   }
   while (*p != '\0' && *p != 'e') {
@@ -50,19 +50,19 @@ DecimalDigits ToDecimalDigits(Extended magnitude) {
   for (; *p >= '0' && *p <= '9'; ++p) {
     exponent = exponent * 10 + (*p - '0');
   }
-  result.exponent = negativeExponent ? -exponent : exponent;
+  result.Exponent = negativeExponent ? -exponent : exponent;
   return result;
 }
 
 std::string Scientific(bool negative, const DecimalDigits& d) {
   std::string text;
   text += negative ? '-' : ' ';
-  text += d.digits[0];
+  text += d.Digits[0];
   text += '.';
-  text.append(d.digits + 1, d.digits + kSignificantDigits);
+  text.append(d.Digits + 1, d.Digits + kSignificantDigits);
   text += 'E';
-  text += d.exponent < 0 ? '-' : '+';
-  const int magnitude = d.exponent < 0 ? -d.exponent : d.exponent;
+  text += d.Exponent < 0 ? '-' : '+';
+  const int magnitude = d.Exponent < 0 ? -d.Exponent : d.Exponent;
   char exponentDigits[16];
   std::snprintf(exponentDigits, sizeof exponentDigits, "%04d", magnitude);
   text += exponentDigits;
@@ -76,19 +76,19 @@ std::string Fixed(bool negative, const DecimalDigits* d, int decimals) {
   int keptCount = 0;
   int integerDigits = 0;  // digits in front of the point; <= 0 when the magnitude is below 1
   if (d != nullptr) {
-    integerDigits = d->exponent + 1;
+    integerDigits = d->Exponent + 1;
     const int cut = integerDigits + decimals;  // digits that stay
     if (cut >= kSignificantDigits) {
       keptCount = kSignificantDigits;
       for (int i = 0; i < keptCount; ++i) {
-        kept[i] = d->digits[i];
+        kept[i] = d->Digits[i];
       }
     } else if (cut >= 0) {
       keptCount = cut;
       for (int i = 0; i < keptCount; ++i) {
-        kept[i] = d->digits[i];
+        kept[i] = d->Digits[i];
       }
-      if (d->digits[cut] >= '5') {
+      if (d->Digits[cut] >= '5') {
         int i = keptCount - 1;
         while (i >= 0 && kept[i] == '9') {
           kept[i] = '0';

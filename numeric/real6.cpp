@@ -10,26 +10,26 @@ namespace {
 // The 80-bit extended format as it lies in memory on x86: eight bytes of significand (least
 // significant first, explicit integer bit at the top), then sign and 15-bit exponent.
 struct ExtendedBits {
-  std::uint64_t significand = 0;
-  std::uint16_t exponent = 0;  // biased by 16383
-  bool negative = false;
+  std::uint64_t Significand = 0;
+  std::uint16_t Exponent = 0;  // biased by 16383
+  bool Negative = false;
 };
 
 ExtendedBits Decompose(Extended value) {
   unsigned char raw[sizeof(Extended)] = {};
   std::memcpy(raw, &value, sizeof value);
   ExtendedBits bits;
-  std::memcpy(&bits.significand, raw, 8);
+  std::memcpy(&bits.Significand, raw, 8);
   const unsigned top = static_cast<unsigned>(raw[8]) | (static_cast<unsigned>(raw[9]) << 8);
-  bits.exponent = static_cast<std::uint16_t>(top & 0x7FFFU);
-  bits.negative = (top & 0x8000U) != 0;
+  bits.Exponent = static_cast<std::uint16_t>(top & 0x7FFFU);
+  bits.Negative = (top & 0x8000U) != 0;
   return bits;
 }
 
 Extended Compose(const ExtendedBits& bits) {
   unsigned char raw[sizeof(Extended)] = {};
-  std::memcpy(raw, &bits.significand, 8);
-  const unsigned top = bits.exponent | (bits.negative ? 0x8000U : 0U);
+  std::memcpy(raw, &bits.Significand, 8);
+  const unsigned top = bits.Exponent | (bits.Negative ? 0x8000U : 0U);
   raw[8] = static_cast<unsigned char>(top & 0xFFU);
   raw[9] = static_cast<unsigned char>(top >> 8);
   Extended value;
@@ -55,9 +55,9 @@ Extended Real6::Value() const {
     fraction = (fraction << 8) | bytes[static_cast<std::size_t>(i)];
   }
   ExtendedBits bits;
-  bits.negative = (fraction & (std::uint64_t{1} << 39)) != 0;
-  bits.significand = kIntegerBit | ((fraction & kFractionMask) << kDroppedBits);
-  bits.exponent = static_cast<std::uint16_t>(e + kExponentOffset);
+  bits.Negative = (fraction & (std::uint64_t{1} << 39)) != 0;
+  bits.Significand = kIntegerBit | ((fraction & kFractionMask) << kDroppedBits);
+  bits.Exponent = static_cast<std::uint16_t>(e + kExponentOffset);
   return Compose(bits);
 }
 
@@ -66,21 +66,21 @@ bool StoreReal(Extended value, Real6& out) {
     return false;
   }
   const ExtendedBits bits = Decompose(value);
-  int e = static_cast<int>(bits.exponent) - kExponentOffset;
+  int e = static_cast<int>(bits.Exponent) - kExponentOffset;
   if (e <= 0) {
     // Zero, extended denormals and every magnitude below 2^-128, whatever the sign.
     out = Real6{};
     return true;
   }
-  if ((bits.significand & kIntegerBit) == 0) {
+  if ((bits.Significand & kIntegerBit) == 0) {
     // An unnormal bit pattern; no arithmetic produces it and the processor refuses it too.
     return false;
   }
   if (e >= 256) {
     return false;
   }
-  std::uint64_t kept = bits.significand >> kDroppedBits;  // 40 bits, integer bit included
-  if (((bits.significand >> (kDroppedBits - 1)) & 1U) != 0) {
+  std::uint64_t kept = bits.Significand >> kDroppedBits;  // 40 bits, integer bit included
+  if (((bits.Significand >> (kDroppedBits - 1)) & 1U) != 0) {
     ++kept;  // half-way rounds away from zero: only the first dropped bit is looked at
     if (kept == (std::uint64_t{1} << 40)) {
       kept = std::uint64_t{1} << 39;
@@ -91,7 +91,7 @@ bool StoreReal(Extended value, Real6& out) {
     }
   }
   std::uint64_t fraction = kept & kFractionMask;
-  if (bits.negative) {
+  if (bits.Negative) {
     fraction |= std::uint64_t{1} << 39;
   }
   out.bytes[0] = static_cast<std::uint8_t>(e);

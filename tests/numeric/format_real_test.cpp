@@ -44,15 +44,15 @@ Digits Add(const Digits& a, const Digits& b) {
   return result;
 }
 
-Digits StripLeadingZeros(Digits a) {
+Digits StripLeadingZeros(const Digits& a) {
   const std::size_t first = a.find_first_not_of('0');
   return first == Digits::npos ? Digits{} : a.substr(first);
 }
 
 // A positive finite value exactly as integer * 10^-fractionDigits.
 struct ExactDecimal {
-  Digits integer;
-  int fractionDigits = 0;
+  Digits Integer;
+  int FractionDigits = 0;
 };
 
 ExactDecimal Expand(long double magnitude) {
@@ -61,26 +61,26 @@ ExactDecimal Expand(long double magnitude) {
   const auto significand = static_cast<std::uint64_t>(std::ldexp(mantissa, 64));
   int power = exponent - 64;  // magnitude = significand * 2^power
   ExactDecimal result;
-  result.integer = std::to_string(significand);
+  result.Integer = std::to_string(significand);
   if (power >= 0) {
     for (; power >= 30; power -= 30) {
-      result.integer = MultiplySmall(result.integer, 1U << 30);
+      result.Integer = MultiplySmall(result.Integer, 1U << 30);
     }
-    result.integer = MultiplySmall(result.integer, 1U << power);
+    result.Integer = MultiplySmall(result.Integer, 1U << power);
   } else {
     // significand / 2^k = significand * 5^k / 10^k
-    result.fractionDigits = -power;
+    result.FractionDigits = -power;
     int k = -power;
     for (; k >= 13; k -= 13) {
-      result.integer = MultiplySmall(result.integer, 1220703125U);  // 5^13
+      result.Integer = MultiplySmall(result.Integer, 1220703125U);  // 5^13
     }
     std::uint32_t rest = 1;
     for (; k > 0; --k) {
       rest *= 5;
     }
-    result.integer = MultiplySmall(result.integer, rest);
+    result.Integer = MultiplySmall(result.Integer, rest);
   }
-  result.integer = StripLeadingZeros(result.integer);
+  result.Integer = StripLeadingZeros(result.Integer);
   return result;
 }
 
@@ -93,8 +93,8 @@ std::string Reference(long double value, int width, int decimals) {
     const bool negative = value < 0;
     const ExactDecimal exact = Expand(std::fabs(value));
     // 18 significant digits, to nearest, ties to even: value ~ n * 10^scale.
-    Digits n = exact.integer;
-    int scale = -exact.fractionDigits;
+    Digits n = exact.Integer;
+    int scale = -exact.FractionDigits;
     if (n.size() > 18) {
       const Digits tail = n.substr(18);
       n.resize(18);
@@ -106,7 +106,7 @@ std::string Reference(long double value, int width, int decimals) {
         n = Add(n, "1");
       }
     }
-    const int integerDigitsExact = static_cast<int>(exact.integer.size()) - exact.fractionDigits;
+    const int integerDigitsExact = static_cast<int>(exact.Integer.size()) - exact.FractionDigits;
     if (integerDigitsExact >= 37) {  // magnitude >= 10^36, exactly
       const int exponent = static_cast<int>(n.size()) - 1 + scale;
       const Digits mantissa = (n + std::string(18, '0')).substr(0, 18);
@@ -143,10 +143,10 @@ std::string Reference(long double value, int width, int decimals) {
 // ---- The examples the screens and reports rely on. ----
 
 struct FormatCase {
-  long double value;
-  int width;
-  int decimals;
-  const char* expected;
+  long double Value;
+  int Width;
+  int Decimals;
+  const char* Expected;
 };
 
 TEST(FormatRealTest, Examples) {
@@ -190,9 +190,9 @@ TEST(FormatRealTest, Examples) {
       {1e4000L, 0, 2, " 1.00000000000000000E+4000"},
   };
   for (const FormatCase& c : cases) {
-    EXPECT_EQ(FormatReal(c.value, c.width, c.decimals), c.expected)
-        << "value " << static_cast<double>(c.value) << " width " << c.width << " decimals "
-        << c.decimals;
+    EXPECT_EQ(FormatReal(c.Value, c.Width, c.Decimals), c.Expected)
+        << "value " << static_cast<double>(c.Value) << " width " << c.Width << " decimals "
+        << c.Decimals;
   }
 }
 

@@ -10,9 +10,9 @@ namespace merko {
 namespace {
 
 struct ParseCase {
-  std::string text;
-  long double value;  // expected when accepted; 0 on an error
-  int errorPosition;
+  std::string Text;
+  long double Value;  // expected when accepted; 0 on an error
+  int ErrorPosition;
 };
 
 TEST(ParseRealTest, TextsValuesAndErrorPositions) {
@@ -67,9 +67,9 @@ TEST(ParseRealTest, TextsValuesAndErrorPositions) {
       {"-1E04998", 0, 9},
   };
   for (const ParseCase& c : cases) {
-    const ParsedReal parsed = ParseReal(c.text);
-    EXPECT_EQ(parsed.errorPosition, c.errorPosition) << '"' << c.text << '"';
-    EXPECT_EQ(parsed.value, c.value) << '"' << c.text << '"';
+    const ParsedReal parsed = ParseReal(c.Text);
+    EXPECT_EQ(parsed.errorPosition, c.ErrorPosition) << '"' << c.Text << '"';
+    EXPECT_EQ(parsed.value, c.Value) << '"' << c.Text << '"';
   }
 }
 

@@ -31,10 +31,10 @@ Real6 Bytes(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3, 
 }
 
 struct StoreCase {
-  const char* name;
-  Extended value;
-  bool storable;
-  Real6 expected;  // meaningful when storable
+  const char* Name;
+  Extended Value;
+  bool Storable;
+  Real6 Expected;  // meaningful when storable
 };
 
 TEST(Real6Test, StoresTheDocumentedBytesAndRoundsAsDocumented) {
@@ -80,12 +80,12 @@ TEST(Real6Test, StoresTheDocumentedBytesAndRoundsAsDocumented) {
   for (const StoreCase& c : cases) {
     const Real6 sentinel = Bytes(0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC);
     Real6 out = sentinel;
-    const bool stored = StoreReal(c.value, out);
-    EXPECT_EQ(stored, c.storable) << c.name;
-    if (c.storable) {
-      EXPECT_EQ(Hex(out), Hex(c.expected)) << c.name;
+    const bool stored = StoreReal(c.Value, out);
+    EXPECT_EQ(stored, c.Storable) << c.Name;
+    if (c.Storable) {
+      EXPECT_EQ(Hex(out), Hex(c.Expected)) << c.Name;
     } else {
-      EXPECT_EQ(Hex(out), Hex(sentinel)) << c.name << ": a refused value must leave out untouched";
+      EXPECT_EQ(Hex(out), Hex(sentinel)) << c.Name << ": a refused value must leave out untouched";
     }
   }
 }
