@@ -8,13 +8,19 @@
 namespace merko {
 
 std::string CleanNumberText(std::string text) {
-  if (text.size() > kNumberTextCapacity) text.resize(kNumberTextCapacity);
+  if (text.size() > kNumberTextCapacity) {
+    text.resize(kNumberTextCapacity);
+  }
   text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
   std::size_t comma = text.find(',');
-  if (comma != std::string::npos) text[comma] = '.';
+  if (comma != std::string::npos) {
+    text[comma] = '.';
+  }
   if (!text.empty() && text.front() == '.') {
     text.insert(text.begin(), '0');
-    if (text.size() > kNumberTextCapacity) text.resize(kNumberTextCapacity);
+    if (text.size() > kNumberTextCapacity) {
+      text.resize(kNumberTextCapacity);
+    }
   }
   return text;
 }
@@ -24,14 +30,18 @@ void EditNumber(Console& console, int column, int row, int width, int decimals, 
   for (;;) {
     console.MoveCursor(column, row);
     StatusColours(console);
-    for (int i = 0; i < width; ++i) WriteChar(screen, ' ', 0);
+    for (int i = 0; i < width; ++i) {
+      WriteChar(screen, ' ', 0);
+    }
     console.MoveCursor(column, row);
     std::string text = CleanNumberText(console.ReadLine(kNumberTextCapacity));
     ParsedReal parsed = ParseReal(text);
     // A rejected text gives 0, which is stored like any value; a number beyond six bytes cannot
     // be stored at all and is refused like a typing error.
     bool stored = StoreReal(parsed.value, value);
-    if (parsed.errorPosition == 0 && stored) break;
+    if (parsed.errorPosition == 0 && stored) {
+      break;
+    }
     WriteChar(screen, 7, 0);
     WriteChar(screen, 7, 0);
   }

@@ -26,7 +26,9 @@ void CorrectSystem(Console& console, Matrix& matrix, std::int16_t n) {
   for (;;) {
     std::int16_t row = 0;
     AskInteger(console, kRowPrompt, row, 0, n);
-    if (row == 0) return;
+    if (row == 0) {
+      return;
+    }
     std::int16_t column = 1;
     AskInteger(console, kColumnPrompt, column, 1, static_cast<std::int16_t>(n + 1));
     console.SetWindow(2, 4, 79, 23);
@@ -35,7 +37,9 @@ void CorrectSystem(Console& console, Matrix& matrix, std::int16_t n) {
     ShowSystem(console, matrix, n);
     bool right = false;
     AskYesNo(console, kConfirm, right);
-    if (right) return;
+    if (right) {
+      return;
+    }
   }
 }
 

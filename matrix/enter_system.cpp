@@ -17,10 +17,14 @@ const char* const kEntryHeading = "Geben Sie nun die (erweiterte) Matrix ein : "
 void EnterSystem(Console& console, Matrix& matrix, std::int16_t& n) {
   console.ClearWindow();
   for (int i = 1; i < kMatrixRows; ++i) {
-    for (int j = 1; j < kMatrixColumns; ++j) matrix[i][j] = Real6{};
+    for (int j = 1; j < kMatrixColumns; ++j) {
+      matrix[i][j] = Real6{};
+    }
   }
   AskInteger(console, kCountPrompt, n, 0, 9);
-  if (n < 2) return;
+  if (n < 2) {
+    return;
+  }
 
   NormalColours(console);
   console.SetWindow(2, 4, 79, 23);
@@ -36,7 +40,9 @@ void EnterSystem(Console& console, Matrix& matrix, std::int16_t& n) {
   console.SetWindow(2, 4, 79, 23);
 
   for (int i = 1; i <= n; ++i) {
-    for (int j = 1; j <= n + 1; ++j) EditNumber(console, 7 * j + 2, i + 5, 6, 2, matrix[i][j]);
+    for (int j = 1; j <= n + 1; ++j) {
+      EditNumber(console, 7 * j + 2, i + 5, 6, 2, matrix[i][j]);
+    }
   }
   Beep(console, 300);
 }

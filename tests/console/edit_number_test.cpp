@@ -1,0 +1,299 @@
+#include "console/edit_number.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "console/dialogs.h"
+#include "support/scripted_terminal.h"
+
+namespace merko {
+namespace {
+
+using testing::RowAttributes;
+using testing::RowText;
+using testing::ScriptedTerminal;
+
+// The field of element (1, 1) of the system display: window column 9, row 6 of the work window
+// (screen columns 2 to 79, rows 4 to 23), that is screen column 10, row 9.
+constexpr int kColumn = 9;
+constexpr int kRow = 6;
+constexpr int kScreenColumn = kColumn + 1;
+constexpr int kScreenRow = kRow + 3;
+constexpr int kWindowRight = 79;
+
+Real6 Bytes(std::array<std::uint8_t, 6> bytes) {
+  Real6 value;
+  value.bytes = bytes;
+  return value;
+}
+
+std::string HexBytes(const Real6& value) {
+  std::string text;
+  for (std::uint8_t b : value.bytes) {
+    static const char* const kDigits = "0123456789ABCDEF";
+    text += kDigits[b >> 4];
+    text += kDigits[b & 15];
+    text += ' ';
+  }
+  return text;
+}
+
+struct Field {
+  ScriptedTerminal term;
+  Console console{term};
+  Real6 value = Bytes({0x99, 1, 2, 3, 4, 5});  // anything but the expected results
+
+  Field() { console.SetWindow(2, 4, 79, 23); }
+  void Run() { EditNumber(console, kColumn, kRow, 6, 2, value); }
+};
+
+struct EntryCase {
+  std::string typed;
+  bool rejected;  // two bells, then "2" is typed and accepted
+  Real6 stored;
+  std::string shown;
+};
+
+const Real6 kTwo = Bytes({0x82, 0, 0, 0, 0, 0});
+const Real6 kZero{};
+
+TEST(EditNumberTest, TypedTextStoredAndShown) {
+  const std::string seventeenBlanks(17, ' ');
+  const EntryCase cases[] = {
+      {"1,5", false, Bytes({0x81, 0, 0, 0, 0, 0x40}), "  1.50"},
+      {",5", false, Bytes({0x80, 0, 0, 0, 0, 0}), "  0.50"},
+      {"-,5", false, Bytes({0x80, 0, 0, 0, 0, 0x80}), " -0.50"},
+      {"1 000", false, Bytes({0x8A, 0, 0, 0, 0, 0x7A}), "1000.00"},
+      {" - 2 , 5 ", false, Bytes({0x82, 0, 0, 0, 0, 0xA0}), " -2.50"},
+      {".", false, kZero, "  0.00"},
+      {",", false, kZero, "  0.00"},
+      {"1E2", false, Bytes({0x87, 0, 0, 0, 0, 0x48}), "100.00"},
+      {"1e2", false, Bytes({0x87, 0, 0, 0, 0, 0x48}), "100.00"},
+      {"1,5E-3", false, ToReal6(0.0015L), "  0.00"},
+      {"1,5,3", true, kTwo, "  2.00"},
+      {"1.5,3", true, kTwo, "  2.00"},
+      {"", true, kTwo, "  2.00"},
+      {"      ", true, kTwo, "  2.00"},
+      {"-", true, kTwo, "  2.00"},
+      {"1x", true, kTwo, "  2.00"},
+      {"x1", true, kTwo, "  2.00"},
+      // Only the first 18 characters of a line count.
+      {"1234567890123456789", false, ToReal6(123456789012345678.0L), "123456789012283392.00"},
+      {"1" + seventeenBlanks + "xyz", false, Bytes({0x81, 0, 0, 0, 0, 0}), "  1.00"},
+      // The inserted "0" pushes the 18th character out: the 1 is lost and the value is 0.
+      {".00000000000000001", false, kZero, "  0.00"},
+      {"0.0000000000000001", false, ToReal6(1e-16L), "  0.00"},
+      // Beyond the largest six-byte real: refused like a typing error.
+      {"1E39", true, kTwo, "  2.00"},
+      {"-1E39", true, kTwo, "  2.00"},
+      {"1.8E38", true, kTwo, "  2.00"},
+      {"1E5000", true, kTwo, "  2.00"},
+      {"1.7E38", false, ToReal6(1.7e38L), " 1.70000000000001566E+0038"},
+      // Below the smallest: stored as zero.
+      {"1E-40", false, kZero, "  0.00"},
+      {"-1E-40", false, kZero, "  0.00"},
+  };
+  for (const EntryCase& c : cases) {
+    SCOPED_TRACE("typed \"" + c.typed + "\"");
+    Field field;
+    field.term.Line(c.typed);
+    if (c.rejected) {
+      field.term.Line("2");
+    }
+    field.Run();
+    EXPECT_EQ(field.term.KeysLeft(), 0U);
+    EXPECT_EQ(field.term.Bells().size(), c.rejected ? 2U : 0U);
+    EXPECT_EQ(HexBytes(field.value), HexBytes(c.stored));
+
+    const ScreenModel& screen = field.console.Model();
+    const int end = kScreenColumn + static_cast<int>(c.shown.size());
+    EXPECT_EQ(RowText(screen, kScreenRow, kScreenColumn, end - 1), c.shown);
+    EXPECT_EQ(RowText(screen, kScreenRow, end, kWindowRight),
+              std::string(static_cast<std::size_t>(kWindowRight - end + 1), ' '))
+        << "the echo behind the value is wiped";
+    std::vector<std::uint8_t> attributes = RowAttributes(screen, kScreenRow, kScreenColumn);
+    for (int col = kScreenColumn; col <= kWindowRight; ++col) {
+      EXPECT_EQ(attributes[static_cast<std::size_t>(col - kScreenColumn)],
+                col < end ? kStatusAttribute : 7)
+          << "column " << col;
+    }
+    EXPECT_EQ(field.console.CursorColumn(), kColumn + static_cast<int>(c.shown.size()));
+    EXPECT_EQ(field.console.CursorRow(), kRow);
+    EXPECT_EQ(field.console.Attribute(), 7);
+  }
+}
+
+TEST(EditNumberTest, RejectedLineBlanksOnlyTheFieldAndLeavesItsEchoUntilAccepted) {
+  Field field;
+  ScreenModel& screen = field.console.Model();
+  // Something already on the whole row, the frame's columns included.
+  field.console.SetWindow(1, 1, 80, 25);
+  field.console.MoveCursor(1, kScreenRow);
+  field.console.Put(std::string(80, '#'));
+  field.console.SetWindow(2, 4, 79, 23);
+
+  field.term.Then([&] {
+    EXPECT_EQ(RowText(screen, kScreenRow, kScreenColumn, kScreenColumn + 6), "      #");
+    EXPECT_EQ(RowAttributes(screen, kScreenRow, kScreenColumn, kScreenColumn + 5),
+              std::vector<std::uint8_t>(6, kStatusAttribute));
+    EXPECT_EQ(screen.AbsoluteCursorColumn(), kScreenColumn);
+    EXPECT_EQ(screen.AbsoluteCursorRow(), kScreenRow);
+  });
+  field.term.Line("abcdefghijkl");
+  field.term.Then([&] {
+    EXPECT_EQ(field.term.Bells().size(), 2U);
+    // Only six columns are blanked again; the rest of the rejected echo stays.
+    EXPECT_EQ(RowText(screen, kScreenRow, kScreenColumn, kScreenColumn + 12), "      ghijkl#");
+    EXPECT_EQ(screen.AbsoluteCursorColumn(), kScreenColumn);
+    EXPECT_EQ(screen.AbsoluteCursorRow(), kScreenRow);
+  });
+  field.term.Line("5");
+  field.Run();
+
+  EXPECT_EQ(field.term.KeysLeft(), 0U);
+  EXPECT_EQ(field.value.Value(), 5.0L);
+  EXPECT_EQ(RowText(screen, kScreenRow, 1, kWindowRight),
+            std::string(kScreenColumn - 1, '#') + "  5.00" +
+                std::string(kWindowRight - kScreenColumn - 5, ' '));
+  // The frame's column stays untouched by the wipe.
+  EXPECT_EQ(RowText(screen, kScreenRow, 80, 80), "#");
+}
+
+TEST(EditNumberTest, CleanedTextKeepsToTheWorkingCapacity) {
+  const struct {
+    std::string in;
+    std::string out;
+  } cases[] = {
+      {"", ""},
+      {"   ", ""},
+      {" 1 2 ", "12"},
+      {"1,5,3", "1.5,3"},
+      {",,", "0.,"},
+      {".5", "0.5"},
+      {"-.5", "-.5"},
+      {" ,5", "0.5"},
+      {std::string(30, '7'), std::string(18, '7')},
+      {"." + std::string(17, '9'), "0." + std::string(16, '9')},
+      {std::string(18, ' ') + "5", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CleanNumberText(c.in), c.out) << "\"" << c.in << "\"";
+  }
+}
+
+// What a person would call a number: after the working text's cut and clean-up, an optional
+// sign, digits with at most one point (a point alone counts as 0), an optional exponent with
+// digits, nothing else; and the value must fit the six-byte real.
+bool IsStorableNumber(const std::string& line, long double& value) {
+  std::string text;
+  for (std::size_t i = 0; i < line.size() && i < 18; ++i) {
+    if (line[i] != ' ') {
+      text += line[i];
+    }
+  }
+  bool commaSeen = false;
+  for (char& c : text) {
+    if (c == ',' && !commaSeen) {
+      c = '.';
+      commaSeen = true;
+    }
+  }
+  if (!text.empty() && text[0] == '.') {
+    text = ("0" + text).substr(0, 18);
+  }
+  std::size_t i = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    ++i;
+  }
+  std::size_t mantissa = 0;
+  bool point = false;
+  while (i < text.size() && ((text[i] >= '0' && text[i] <= '9') || (text[i] == '.' && !point))) {
+    point = point || text[i] == '.';
+    ++i;
+    ++mantissa;
+  }
+  if (mantissa == 0) {
+    return false;
+  }
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+      ++i;
+    }
+    std::size_t digits = 0;
+    long exponent = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+      exponent = exponent * 10 + (text[i] - '0');
+      ++i;
+      ++digits;
+    }
+    if (digits == 0 || exponent > 4998) {
+      return false;
+    }
+  }
+  if (i != text.size()) {
+    return false;
+  }
+  // strtold reads "-." and "0.e5" as 0, as the field does.
+  value = std::strtold(text.c_str(), nullptr);
+  return std::fabs(value) <= 0x1.FFFFFFFFFEp126L;  // the largest six-byte real
+}
+
+TEST(EditNumberTest, ArbitraryLinesAreAcceptedOnlyWhenTheyAreNumbers) {
+  std::mt19937 random(20261222);
+  const std::string numberish = "0123456789 ,.eE+-";
+  int accepted = 0;
+  int rejected = 0;
+  for (int round = 0; round < 3000; ++round) {
+    // Every third line up to the longest a line may be, the others short enough to be numbers.
+    std::uniform_int_distribution<int> length(0, round % 3 == 0 ? 126 : 18);
+    std::string line(static_cast<std::size_t>(length(random)), ' ');
+    for (char& c : line) {
+      // Mostly the characters of numbers, so that many lines come close to one.
+      if (random() % 4 != 0) {
+        c = numberish[random() % numberish.size()];
+      } else {
+        c = static_cast<char>(32 + random() % 224);
+      }
+    }
+    SCOPED_TRACE("line \"" + line + "\"");
+    Field field;
+    for (char c : line) {
+      field.term.Key(static_cast<std::uint8_t>(c));
+    }
+    field.term.Return();
+    field.term.Line("7");
+    field.Run();
+
+    long double expected = 0;
+    if (IsStorableNumber(line, expected)) {
+      ++accepted;
+      ASSERT_EQ(field.term.KeysLeft(), 2U) << "a number was refused";
+      EXPECT_TRUE(field.term.Bells().empty());
+      if (expected == 0) {
+        EXPECT_TRUE(field.value.IsZero());
+      } else if (std::fabs(expected) >= 0x1p-128L) {
+        EXPECT_LE(std::fabs(field.value.Value() - expected), std::fabs(expected) * 0x1p-39L);
+      }
+    } else {
+      ++rejected;
+      ASSERT_EQ(field.term.KeysLeft(), 0U) << "a text that is no number was accepted";
+      EXPECT_EQ(field.term.Bells().size(), 2U);
+      EXPECT_EQ(field.value.Value(), 7.0L);
+    }
+    EXPECT_EQ(field.console.Attribute(), 7);
+  }
+  // The generator must reach both outcomes for the property to mean anything.
+  EXPECT_GT(accepted, 100);
+  EXPECT_GT(rejected, 100);
+}
+
+}  // namespace
+}  // namespace merko
