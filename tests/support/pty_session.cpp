@@ -465,6 +465,12 @@ std::string PtySession::ScreenText() const {
   return out.str();
 }
 
+std::optional<termios> PtySession::TerminalModes() const {
+  termios modes{};
+  if (master_ < 0 || tcgetattr(master_, &modes) != 0) return std::nullopt;
+  return modes;
+}
+
 bool PtySession::LeftAltScreen() const {
   std::size_t entered = raw_.rfind(kEnterAltScreen);
   std::size_t left = raw_.rfind(kLeaveAltScreen);

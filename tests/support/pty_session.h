@@ -15,6 +15,7 @@
 // run together (Esc followed by a letter would otherwise read as Alt+letter).
 
 #include <sys/types.h>
+#include <termios.h>
 
 #include <cstdint>
 #include <functional>
@@ -93,6 +94,20 @@ struct PtyOptions {
   // HOME=the directory, PATH, and the sanitizer options of the test process.
   std::vector<std::pair<std::string, std::string>> Environment;
   std::string Binary;  // empty: the merko binary of this build
+
+  PtyOptions& WithWindow(int columns, int rows) {
+    Columns = columns;
+    Rows = rows;
+    return *this;
+  }
+  PtyOptions& WithDirectory(std::string directory) {
+    Directory = std::move(directory);
+    return *this;
+  }
+  PtyOptions& WithEnvironment(std::string name, std::string value) {
+    Environment.emplace_back(std::move(name), std::move(value));
+    return *this;
+  }
 };
 
 class PtySession {
@@ -152,6 +167,9 @@ class PtySession {
   // The whole screen as text, one line per row (for failure messages).
   [[nodiscard]] std::string ScreenText() const;
   [[nodiscard]] bool AltScreenActive() const { return altScreen_; }
+  // The line discipline's modes as the program left them (echo, canonical input, flow control),
+  // read through the master side; also after the program has ended.
+  [[nodiscard]] std::optional<termios> TerminalModes() const;
 
   // --- The bytes the program wrote ---
   [[nodiscard]] const std::string& RawOutput() const { return raw_; }

@@ -1,0 +1,175 @@
+// The program as a user meets it: started in a terminal, its first screen, the task file it
+// prepares, the terminal sizes it copes with, and the ways it ends.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "e2e/e2e_helpers.h"
+#include "support/pty_session.h"
+
+namespace merko::testing {
+namespace {
+
+// Ends the program through the menu and checks that it leaves a usable terminal behind.
+void EndThroughMenu(PtySession& session) {
+  session.Press(PtyKey::Escape);
+  ASSERT_TRUE(session.WaitForText(25, kEndQuestion)) << session.ScreenText();
+  session.Type("j");
+  ASSERT_TRUE(session.WaitForExit());
+  EXPECT_EQ(session.ExitCode(), 0);
+  ExpectTerminalRestored(session);
+}
+
+TEST(StartupScreen, ShowsFrameTitleAndKeyLine) {
+  PtySession session;
+  ASSERT_TRUE(StartToMenu(session));
+  ASSERT_TRUE(session.Settle());
+  ExpectStartupScreen(session);
+  EXPECT_EQ(BellCount(session), 0);
+}
+
+TEST(StartupScreen, LargerTerminalShowsScreenAtTopLeft) {
+  PtySession session(PtyOptions().WithWindow(100, 30));
+  ASSERT_TRUE(StartToMenu(session));
+  ASSERT_TRUE(session.Settle());
+  ExpectStartupScreen(session);
+  for (int row = 1; row <= 30; ++row) {
+    int from = row <= 25 ? 81 : 1;
+    EXPECT_EQ(session.RowText(row, from, 100), Blanks(100 - from + 1)) << "row " << row;
+  }
+  EndThroughMenu(session);
+}
+
+// The text of the whole screen, without row numbers, for looking up a note.
+std::string AllText(const PtySession& session) {
+  std::string text;
+  for (int row = 1; row <= session.Rows(); ++row) text += session.RowText(row) + "\n";
+  return text;
+}
+
+TEST(StartupScreen, SmallTerminalShowsNoteUntilEnlarged) {
+  struct Size {
+    int Columns;
+    int Rows;
+  };
+  for (Size size : {Size{60, 20}, Size{79, 25}, Size{80, 24}}) {
+    SCOPED_TRACE(std::to_string(size.Columns) + "x" + std::to_string(size.Rows));
+    PtySession session(PtyOptions().WithWindow(size.Columns, size.Rows));
+    ASSERT_TRUE(session.Start());
+    // The note asks for the size the screen needs.
+    ASSERT_TRUE(session.WaitFor([&] {
+      std::string text = AllText(session);
+      return text.find("80") != std::string::npos && text.find("25") != std::string::npos;
+    })) << session.ScreenText();
+    ASSERT_TRUE(session.Settle());
+    EXPECT_EQ(AllText(session).find("MERKO"), std::string::npos) << session.ScreenText();
+    EXPECT_EQ(AllText(session).find("F1-Hilf"), std::string::npos) << session.ScreenText();
+
+    session.Resize(80, 25);
+    ASSERT_TRUE(WaitForKeyLine(session));
+    ASSERT_TRUE(session.Settle());
+    ExpectStartupScreen(session);
+    EndThroughMenu(session);
+  }
+}
+
+TEST(StartupScreen, ShrinkingAndEnlargingAgainRedrawsTheScreen) {
+  PtySession session;
+  ASSERT_TRUE(StartToMenu(session));
+  session.Resize(70, 20);
+  ASSERT_TRUE(session.WaitFor([&] {
+    return AllText(session).find("F1-Hilf") == std::string::npos;
+  })) << session.ScreenText();
+  session.Resize(80, 25);
+  ASSERT_TRUE(WaitForKeyLine(session));
+  ASSERT_TRUE(session.Settle());
+  ExpectStartupScreen(session);
+  EndThroughMenu(session);
+}
+
+// What the start leaves in the directory, and what stands in the file afterwards.
+struct TaskFileCase {
+  const char* Name;
+  const char* Existing;  // name of a file placed before the start, or nullptr
+  std::string Contents;  // its bytes
+  const char* Expected;  // the one file in the directory afterwards
+};
+
+std::string SampleRecords() {
+  // Two whole records of arbitrary bytes (including 0 and 26) and a stray tail: the start must
+  // neither read nor repair any of it.
+  std::string bytes;
+  for (int i = 0; i < 2 * 694 + 17; ++i) bytes.push_back(static_cast<char>((i * 37 + 11) % 256));
+  bytes[0] = 0;
+  bytes[1] = 26;
+  return bytes;
+}
+
+class TaskFileAtStart : public ::testing::TestWithParam<TaskFileCase> {};
+
+TEST_P(TaskFileAtStart, IsCreatedEmptyOrLeftAsItIs) {
+  const TaskFileCase& c = GetParam();
+  PtySession session;
+  if (c.Existing != nullptr) session.WriteFile(c.Existing, c.Contents);
+  ASSERT_TRUE(StartToMenu(session));
+
+  EXPECT_EQ(session.Files(), std::vector<std::string>{c.Expected});
+  EXPECT_EQ(session.ReadFile(c.Expected), c.Contents);
+
+  EndThroughMenu(session);
+  EXPECT_EQ(session.Files(), std::vector<std::string>{c.Expected});
+  EXPECT_EQ(session.ReadFile(c.Expected), c.Contents);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    E2e, TaskFileAtStart,
+    ::testing::Values(TaskFileCase{"Missing", nullptr, "", "MERKO.DAT"},
+                      TaskFileCase{"ExistingEmpty", "MERKO.DAT", "", "MERKO.DAT"},
+                      TaskFileCase{"ExistingRecords", "MERKO.DAT", SampleRecords(), "MERKO.DAT"},
+                      TaskFileCase{"LowerCaseName", "merko.dat", SampleRecords(), "merko.dat"},
+                      TaskFileCase{"MixedCaseName", "Merko.Dat", "x", "Merko.Dat"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// Every way out gives the terminal back: the end through the menu, and the signals that end the
+// program from outside.
+struct WayOut {
+  const char* Name;
+  int Signal;         // sent with kill, or 0
+  const char* Bytes;  // typed instead, when Signal is 0
+};
+
+class WayOutOfTheProgram : public ::testing::TestWithParam<WayOut> {};
+
+TEST_P(WayOutOfTheProgram, RestoresTheTerminal) {
+  const WayOut& way = GetParam();
+  PtySession session;
+  ASSERT_TRUE(StartToMenu(session));
+  if (way.Signal != 0) {
+    session.Signal(way.Signal);
+  } else {
+    session.Type(way.Bytes);
+  }
+  ASSERT_TRUE(session.WaitForExit()) << session.ScreenText();
+  ExpectTerminalRestored(session);
+  EXPECT_EQ(session.OutputAfterAltScreen().find("Runtime error"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(E2e, WayOutOfTheProgram,
+                         ::testing::Values(WayOut{"SigTerm", SIGTERM, nullptr},
+                                           WayOut{"SigHup", SIGHUP, nullptr},
+                                           WayOut{"CtrlC", 0, "\x03"}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(WayOutOfTheProgram, SigTermEndsWithoutReportingSuccess) {
+  PtySession session;
+  ASSERT_TRUE(StartToMenu(session));
+  session.Signal(SIGTERM);
+  ASSERT_TRUE(session.WaitForExit());
+  EXPECT_NE(session.ExitCode(), 0);
+}
+
+}  // namespace
+}  // namespace merko::testing
