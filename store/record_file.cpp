@@ -3,11 +3,10 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdio>
+#include <cstring>
 
 #include "console/io_error.h"
 
@@ -18,10 +17,7 @@ constexpr int kShortRead = 100;
 constexpr int kShortWrite = 101;
 constexpr int kNotOpen = 103;
 
-bool Fail(int code) {
-  SetIoError(code);
-  return false;
-}
+void Fail(int code) { SetIoError(code); }
 
 }  // namespace
 
@@ -42,7 +38,7 @@ int IoCodeFromErrno(int error, bool writing) {
 }
 
 RecordFile::~RecordFile() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) system_->Close(fd_);
 }
 
 void RecordFile::Assign(std::string name) { name_ = std::move(name); }
@@ -50,85 +46,69 @@ void RecordFile::Assign(std::string name) { name_ = std::move(name); }
 std::string RecordFile::ResolvedPath() const {
   DIR* dir = opendir(".");
   if (dir == nullptr) return name_;
-  std::string found = name_;
-  bool exact = false;
+  std::string found;
   while (dirent* entry = readdir(dir)) {
     if (strcasecmp(entry->d_name, name_.c_str()) != 0) continue;
-    // Prefer the entry spelt exactly as asked, then the first of the others.
-    if (name_ == entry->d_name) {
-      found = entry->d_name;
-      exact = true;
-      break;
-    }
-    if (found == name_) found = entry->d_name;
+    if (found.empty() || std::strcmp(entry->d_name, found.c_str()) < 0) found = entry->d_name;
   }
   closedir(dir);
-  (void)exact;
-  return found;
+  return found.empty() ? name_ : found;
 }
 
-void RecordFile::Open() {
+void RecordFile::OpenWith(int flags, bool writing) {
   if (fd_ >= 0) Close();
-  int fd = ::open(ResolvedPath().c_str(), O_RDWR | O_CLOEXEC);
+  int fd = system_->Open(ResolvedPath().c_str(), flags | O_RDWR | O_CLOEXEC, 0666);
   if (fd < 0) {
-    Fail(IoCodeFromErrno(errno, false));
-    return;
-  }
-  struct stat info {};
-  if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-    ::close(fd);
-    Fail(5);
+    Fail(IoCodeFromErrno(errno, writing));
     return;
   }
   fd_ = fd;
   position_ = 0;
 }
 
-void RecordFile::Create() {
-  if (fd_ >= 0) Close();
-  int fd = ::open(ResolvedPath().c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    Fail(IoCodeFromErrno(errno, true));
-    return;
-  }
-  fd_ = fd;
-  position_ = 0;
-}
+void RecordFile::Open() { OpenWith(0, false); }
 
-void RecordFile::Read(std::span<std::uint8_t> record) {
+void RecordFile::Create() { OpenWith(O_CREAT | O_TRUNC, true); }
+
+void RecordFile::OpenOrCreate() { OpenWith(O_CREAT, true); }
+
+std::size_t RecordFile::ReadRecords(std::span<std::uint8_t> block) {
   if (fd_ < 0) {
     Fail(kNotOpen);
-    return;
+    return 0;
   }
-  std::size_t want = std::min(record.size(), recordSize_);
+  std::size_t want = block.size() / recordSize_ * recordSize_;
   std::size_t got = 0;
   while (got < want) {
-    ssize_t n = ::pread(fd_, record.data() + got, want - got, position_ + static_cast<off_t>(got));
+    ssize_t n = system_->ReadAt(fd_, block.data() + got, want - got,
+                                static_cast<off_t>(position_) + static_cast<off_t>(got));
     if (n < 0) {
       if (errno == EINTR) continue;
       Fail(IoCodeFromErrno(errno, false));
-      return;
+      return 0;
     }
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
   }
-  if (got < want) {
+  std::size_t records = got / recordSize_;
+  if (records == 0) {
     Fail(kShortRead);
-    return;
+    return 0;
   }
-  position_ += static_cast<std::int64_t>(recordSize_);
+  position_ += static_cast<std::int64_t>(records * recordSize_);
+  return records;
 }
 
-void RecordFile::Write(std::span<const std::uint8_t> record) {
+void RecordFile::WriteRecords(std::span<const std::uint8_t> block) {
   if (fd_ < 0) {
     Fail(kNotOpen);
     return;
   }
-  std::size_t want = std::min(record.size(), recordSize_);
+  std::size_t want = block.size();
   std::size_t done = 0;
   while (done < want) {
-    ssize_t n =
-        ::pwrite(fd_, record.data() + done, want - done, position_ + static_cast<off_t>(done));
+    ssize_t n = system_->WriteAt(fd_, block.data() + done, want - done,
+                                 static_cast<off_t>(position_) + static_cast<off_t>(done));
     if (n < 0) {
       if (errno == EINTR) continue;
       Fail(IoCodeFromErrno(errno, true));
@@ -141,7 +121,15 @@ void RecordFile::Write(std::span<const std::uint8_t> record) {
     Fail(kShortWrite);
     return;
   }
-  position_ += static_cast<std::int64_t>(recordSize_);
+  position_ += static_cast<std::int64_t>(want);
+}
+
+void RecordFile::Read(std::span<std::uint8_t> record) {
+  (void)ReadRecords(record.first(std::min(record.size(), recordSize_)));
+}
+
+void RecordFile::Write(std::span<const std::uint8_t> record) {
+  WriteRecords(record.first(std::min(record.size(), recordSize_)));
 }
 
 void RecordFile::Seek(std::int64_t record) {
@@ -165,12 +153,12 @@ std::int64_t RecordFile::Count() {
     Fail(kNotOpen);
     return 0;
   }
-  struct stat info {};
-  if (fstat(fd_, &info) != 0) {
+  off_t length = 0;
+  if (system_->Length(fd_, length) != 0) {
     Fail(IoCodeFromErrno(errno, false));
     return 0;
   }
-  return info.st_size / static_cast<std::int64_t>(recordSize_);
+  return length / static_cast<std::int64_t>(recordSize_);
 }
 
 bool RecordFile::AtEnd() {
@@ -178,12 +166,12 @@ bool RecordFile::AtEnd() {
     Fail(kNotOpen);
     return false;
   }
-  struct stat info {};
-  if (fstat(fd_, &info) != 0) {
+  off_t length = 0;
+  if (system_->Length(fd_, length) != 0) {
     Fail(IoCodeFromErrno(errno, false));
     return false;
   }
-  return position_ >= info.st_size;
+  return position_ >= length;
 }
 
 void RecordFile::Flush() {
@@ -191,7 +179,7 @@ void RecordFile::Flush() {
     Fail(kNotOpen);
     return;
   }
-  if (::fsync(fd_) != 0) Fail(IoCodeFromErrno(errno, true));
+  if (system_->Sync(fd_) != 0) Fail(IoCodeFromErrno(errno, true));
 }
 
 void RecordFile::Truncate(std::int64_t records) {
@@ -199,7 +187,8 @@ void RecordFile::Truncate(std::int64_t records) {
     Fail(kNotOpen);
     return;
   }
-  if (::ftruncate(fd_, records * static_cast<off_t>(recordSize_)) != 0) {
+  if (system_->Truncate(
+          fd_, static_cast<off_t>(records * static_cast<std::int64_t>(recordSize_))) != 0) {
     Fail(IoCodeFromErrno(errno, true));
   }
 }
@@ -209,23 +198,30 @@ void RecordFile::Close() {
     Fail(kNotOpen);
     return;
   }
-  int result = ::close(fd_);
+  int result = system_->Close(fd_);
+  // The descriptor is gone whatever close answers; an interrupted close has still closed it.
   fd_ = -1;
   if (result != 0 && errno != EINTR) Fail(IoCodeFromErrno(errno, true));
 }
 
 void RecordFile::Erase() {
-  if (::unlink(ResolvedPath().c_str()) != 0) Fail(IoCodeFromErrno(errno, true));
+  if (system_->Unlink(ResolvedPath().c_str()) != 0) Fail(IoCodeFromErrno(errno, true));
 }
 
 void RecordFile::Rename(const std::string& newName) {
-  RecordFile target(recordSize_);
+  RecordFile target(recordSize_, *system_);
   target.Assign(newName);
-  if (::rename(ResolvedPath().c_str(), target.ResolvedPath().c_str()) != 0) {
+  // The new name may already reach a file spelt otherwise ("merko.dat"): that file is the one
+  // replaced, so that no second spelling of the name is left beside it.
+  if (system_->Rename(ResolvedPath().c_str(), target.ResolvedPath().c_str()) != 0) {
     Fail(IoCodeFromErrno(errno, true));
     return;
   }
   name_ = newName;
+}
+
+void RecordFile::FlushDirectory() {
+  if (system_->SyncDirectory() != 0) Fail(IoCodeFromErrno(errno, true));
 }
 
 }  // namespace merko

@@ -11,11 +11,14 @@
 #include <span>
 #include <string>
 
+#include "store/file_system.h"
+
 namespace merko {
 
 class RecordFile {
  public:
-  explicit RecordFile(std::size_t recordSize) : recordSize_(recordSize) {}
+  explicit RecordFile(std::size_t recordSize, FileSystem& system = SystemFileSystem())
+      : recordSize_(recordSize), system_(&system) {}
   ~RecordFile();
   RecordFile(const RecordFile&) = delete;
   RecordFile& operator=(const RecordFile&) = delete;
@@ -25,14 +28,23 @@ class RecordFile {
   [[nodiscard]] const std::string& Name() const { return name_; }
   [[nodiscard]] bool IsOpen() const { return fd_ >= 0; }
   [[nodiscard]] std::size_t RecordSize() const { return recordSize_; }
+  // The calls this file is worked with; a second file beside it (a temporary one) uses the same.
+  [[nodiscard]] FileSystem& System() const { return *system_; }
 
   // Opens the existing file for reading and writing at record 0; an open file is closed first.
   void Open();
   // Creates the file empty (an existing one is cut to 0 bytes) and opens it at record 0.
   void Create();
-  // The record at the position; the position advances by one record.
+  // Opens the file, creating it empty when there is none; an existing file is never cut.
+  void OpenOrCreate();
+  // The record at the position; the position advances by one record. `record` holds one record.
   void Read(std::span<std::uint8_t> record);
   void Write(std::span<const std::uint8_t> record);
+  // As many whole records as `block` holds and the file has from the position on, in one go;
+  // their number. Fails with 100, reading nothing, when not one whole record remains.
+  [[nodiscard]] std::size_t ReadRecords(std::span<std::uint8_t> block);
+  // Whole records (`block` is a multiple of the record size), written in one go.
+  void WriteRecords(std::span<const std::uint8_t> block);
   // Position := byte recordSize * record; no test against the length.
   void Seek(std::int64_t record);
   [[nodiscard]] std::int64_t Position();
@@ -47,15 +59,22 @@ class RecordFile {
   void Close();
   // The named file, which must be closed, is deleted.
   void Erase();
-  // The named, closed file gets the new name, replacing a file of that name; the handle takes it.
+  // The named, closed file gets the new name in one step, replacing the file that name reaches;
+  // the handle takes the new name.
   void Rename(const std::string& newName);
+  // Makes a rename in the current directory durable.
+  void FlushDirectory();
 
-  // The path this handle's name reaches in the current directory: an existing entry whose name
-  // equals it without regard to case, else the name itself.
+  // The path this handle's name reaches in the current directory: of the entries whose names
+  // equal it without regard to case, the one first in byte order (so that every spelling of the
+  // name reaches the same file); the name itself when there is none.
   [[nodiscard]] std::string ResolvedPath() const;
 
  private:
+  void OpenWith(int flags, bool writing);
+
   std::size_t recordSize_;
+  FileSystem* system_;
   std::string name_;
   int fd_ = -1;
   std::int64_t position_ = 0;  // bytes

@@ -1,13 +1,11 @@
 #pragma once
 // The task file "MERKO.DAT": a headerless sequence of 694-byte task records.
 
-#include <cstddef>
-
 #include "store/record_file.h"
+#include "store/task_record.h"
 
 namespace merko {
 
-inline constexpr std::size_t kTaskRecordSize = 694;
 inline constexpr const char* kTaskFileName = "MERKO.DAT";
 inline constexpr const char* kTempFileName = "MERKO.TMP";
 
