@@ -32,6 +32,7 @@ inline constexpr IoPlace kListCount{0x0004, 0x0015};
 inline constexpr IoPlace kLoadSeek{0x0004, 0x0016};
 inline constexpr IoPlace kLoadRead{0x0004, 0x0017};
 inline constexpr IoPlace kListClose{0x0004, 0x0018};
+inline constexpr IoPlace kListCloseAtAbort{0x0004, 0x0019};
 // Task store: delete
 inline constexpr IoPlace kDeleteCount{0x0004, 0x0030};
 inline constexpr IoPlace kDeleteCreateTemp{0x0004, 0x0031};
@@ -46,6 +47,8 @@ inline constexpr IoPlace kDeleteCloseTemp{0x0004, 0x0039};
 inline constexpr IoPlace kDeleteReplace{0x0004, 0x003A};
 inline constexpr IoPlace kDeleteEraseTemp{0x0004, 0x003B};
 inline constexpr IoPlace kDeleteFlush{0x0004, 0x003C};
+inline constexpr IoPlace kDeleteCloseUnchanged{0x0004, 0x003D};
+inline constexpr IoPlace kDeleteFlushDirectory{0x0004, 0x003E};
 
 // Solver
 inline constexpr IoPlace kTraceTitle{0x0005, 0x0010};

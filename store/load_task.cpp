@@ -1,12 +1,107 @@
 #include "store/load_task.h"
 
+#include <algorithm>
+#include <string>
+
+#include "console/cp437.h"
+#include "console/dialogs.h"
+#include "console/io_error.h"
+#include "console/io_places.h"
+#include "matrix/show_system.h"
+#include "store/task_record.h"
+
 namespace merko {
+namespace {
+
+const std::string kEditionQuestion =
+    "Die Datei MERKO.DAT der Extended-Version ist nicht verwendbar! Abbruch? ";
+const std::string kHeading = "Liste der gespeicherten Aufgaben";
+const std::string kNumberPrompt = "Welche Nummer ? (0 --> weiter, -1 --> Menü) "_cp437;
+const std::string kFaultyRecord = "Aufgabe fehlerhaft, nicht geladen !";
+
+constexpr int kPageRecords = 18;
+constexpr int kMaxVariables = kMatrixRows - 1;
+
+// A title as the list shows it. The screen would act on the codes of bell, backspace, line feed
+// and carriage return instead of showing them, and a foreign file may hold them: they are shown
+// as "?" so that every title keeps to its own line and field. All other codes have glyphs.
+std::string ListedTitle(const TaskRecord& record) {
+  std::string title = TitleOf(record);
+  for (char& c : title) {
+    if (c == 7 || c == 8 || c == 10 || c == 13) c = '?';
+  }
+  return title;
+}
+
+// The prompts take a 16-bit number; records beyond that are listed but cannot be chosen.
+std::int16_t PromptBound(std::int64_t count) {
+  return static_cast<std::int16_t>(std::min<std::int64_t>(count, INT16_MAX));
+}
+
+// Loads record k (1-based) into the program's system and shows it.
+void LoadRecord(Console& console, RecordFile& taskFile, std::int16_t k, Matrix& matrix,
+                std::int16_t& varCount) {
+  TaskRecordBytes bytes{};
+  taskFile.Seek(k - 1);
+  CheckIo(places::kLoadSeek);
+  taskFile.Read(bytes);
+  CheckIo(places::kLoadRead);
+  TaskRecord record = Decode(bytes);
+  if (record.VarCount > kMaxVariables) {
+    // The matrix has no rows for it; what the program holds stays as it was.
+    ShowMessage(console, kFaultyRecord);
+    return;
+  }
+  matrix = record.Coeffs;
+  varCount = record.VarCount;
+  ShowSystem(console, matrix, varCount);
+}
+
+}  // namespace
 
 void LoadTask(Console& console, Matrix& matrix, std::int16_t& varCount, RecordFile& taskFile) {
-  (void)console;
-  (void)matrix;
-  (void)varCount;
-  (void)taskFile;
+  taskFile.Open();
+  if (TakeIoResult() != 0) return;
+  console.ClearWindow();
+  bool abort = false;
+  AskYesNo(console, kEditionQuestion, abort);
+  if (abort) {
+    taskFile.Close();
+    CheckIo(places::kListCloseAtAbort);
+    return;
+  }
+  TextChannel& screen = console.Screen();
+  WriteText(screen, kHeading, 45);
+  WriteNewLine(screen);
+  CheckIo(places::kListHeading);
+  bool more = !taskFile.AtEnd();
+  CheckIo(places::kListEndTest);
+  while (more) {
+    TaskRecordBytes bytes{};
+    taskFile.Read(bytes);
+    CheckIo(places::kListRead);
+    std::int64_t number = taskFile.Position();
+    CheckIo(places::kListPosition);
+    WriteInteger(screen, number, 10);
+    WriteText(screen, ListedTitle(Decode(bytes)), 35);
+    WriteNewLine(screen);
+    CheckIo(places::kListLineOut);
+    more = !taskFile.AtEnd();
+    CheckIo(places::kListEndTest);
+    if (more && number % kPageRecords != 0) continue;
+    std::int64_t count = taskFile.Count();
+    CheckIo(places::kListCount);
+    std::int16_t k = 0;
+    AskInteger(console, kNumberPrompt, k, -1, PromptBound(count));
+    console.ClearWindow();
+    if (k == -1) break;
+    if (k >= 1) {
+      LoadRecord(console, taskFile, k, matrix, varCount);
+      break;
+    }
+  }
+  taskFile.Close();
+  CheckIo(places::kListClose);
 }
 
 }  // namespace merko
