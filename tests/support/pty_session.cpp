@@ -216,8 +216,9 @@ bool PtySession::Start() {
   }
   std::vector<std::string> envStrings;
   envStrings.reserve(environment.size());
-  for (const auto& [name, value] : environment) envStrings.push_back(name + "=" + value);
+  for (const auto& [name, value] : environment) envStrings.push_back(name + '=' += value);
   std::vector<char*> envp;
+  envp.reserve(envStrings.size() + 1);
   for (auto& entry : envStrings) envp.push_back(entry.data());
   envp.push_back(nullptr);
   std::string program = options_.Binary;
