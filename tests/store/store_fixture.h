@@ -1,0 +1,262 @@
+#pragma once
+// Shared by the task store's tests: a fresh current directory per test, a console on the scripted
+// terminal, distinct sample records, the task file's bytes on disk, a layer of system calls that
+// fails on purpose, and runs in a child process for everything that may end the program.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/console.h"
+#include "console/io_error.h"
+#include "numeric/real6.h"
+#include "store/file_system.h"
+#include "store/record_file.h"
+#include "store/task_file.h"
+#include "store/task_record.h"
+#include "support/scripted_terminal.h"
+#include "support/temp_dir.h"
+
+namespace merko::testing {
+
+// A system of `n` variables whose every element, inside the system and outside it, differs from
+// those of the other seeds.
+inline Matrix SampleMatrix(int seed, int n = 3) {
+  Matrix m{};
+  for (int i = 0; i < kMatrixRows; ++i) {
+    for (int j = 0; j < kMatrixColumns; ++j) {
+      bool inside = i >= 1 && i <= n && j >= 1 && j <= n + 1;
+      m[i][j] = ToReal6((inside ? 1 : -1) * (seed * 1000.0L + i * 11 + j + 0.25L));
+    }
+  }
+  return m;
+}
+
+inline TaskRecord SampleRecord(int seed, int n = 3) {
+  return MakeTaskRecord(static_cast<std::int16_t>(n), "Aufgabe " + std::to_string(seed),
+                        SampleMatrix(seed, n));
+}
+
+inline std::string RecordString(const TaskRecord& record) {
+  TaskRecordBytes bytes = Encode(record);
+  return {bytes.begin(), bytes.end()};
+}
+
+// Records 1 to `count`, the seeds being their numbers.
+inline std::string SampleFile(int count) {
+  std::string bytes;
+  for (int seed = 1; seed <= count; ++seed) bytes += RecordString(SampleRecord(seed));
+  return bytes;
+}
+
+inline void WriteFile(const std::string& name, std::string_view bytes) {
+  std::ofstream out(name, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The file's bytes, or nothing when there is no regular file of that exact name.
+inline std::optional<std::string> ReadFile(const std::string& name) {
+  if (!std::filesystem::is_regular_file(name)) return std::nullopt;
+  std::ifstream in(name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A console on the scripted terminal in a fresh directory, with the handle of the task file as
+// the start-up step leaves it.
+class StoreTest : public ::testing::Test {
+ protected:
+  StoreTest() : console(terminal) { taskFile.Assign("MERKO.Dat"); }
+  void SetUp() override {
+    (void)TakeIoResult();
+    console.SetWindow(2, 4, 79, 24);
+  }
+  void TearDown() override {
+    EXPECT_EQ(PendingIoError(), 0) << "no code may stay pending";
+    EXPECT_FALSE(taskFile.IsOpen()) << "the task file is open only while a command runs";
+    (void)TakeIoResult();
+  }
+  // Fills the work area with '#', so that every cell a command blanks shows.
+  void FillWorkArea() {
+    console.SetWindow(2, 4, 79, 24);
+    for (int row = 1; row <= 21; ++row) {
+      console.MoveCursor(1, row);
+      console.Put(std::string(row == 21 ? 77 : 78, '#'));
+    }
+    console.SetWindow(2, 4, 79, 24);
+  }
+  [[nodiscard]] const ScreenModel& Screen() const { return console.Model(); }
+  [[nodiscard]] std::string Row(int row, int from = 1, int to = 80) const {
+    return RowText(Screen(), row, from, to);
+  }
+  // The work area's rows 4 to 24 as text.
+  [[nodiscard]] std::vector<std::string> WorkArea() const {
+    std::vector<std::string> rows;
+    for (int row = 4; row <= 24; ++row) rows.push_back(Row(row, 2, 79));
+    return rows;
+  }
+  // The texts shown by ShowMessage during the run, read while each message waits.
+  void RecordMessages() {
+    terminal.OnWait = [this](const ScreenModel& screen, int) {
+      messages.push_back(RowText(screen, 25, 1, 79));
+    };
+  }
+
+  TempDir directory;
+  ScriptedTerminal terminal;
+  Console console;
+  RecordFile taskFile{kTaskRecordSize};
+  std::vector<std::string> messages;
+};
+
+// The line of the status line as a centred text stands there: right-aligned in a field of
+// (length div 2) + 40, blanks up to column 79.
+inline std::string StatusText(std::string_view utf8Text, std::size_t cp437Length) {
+  std::string line(cp437Length / 2 + 40 - cp437Length, ' ');
+  line += utf8Text;
+  line += std::string(79 - (cp437Length / 2 + 40), ' ');
+  return line;
+}
+
+// What a child process left behind: its exit status (-1 after a signal) and its standard output.
+struct ChildResult {
+  int Status = -1;
+  std::string Output;
+};
+
+// Runs `body` in a child process whose standard output is captured; a `body` that returns ends
+// the child with status 0. For everything that may end the program with the I/O error stop.
+inline ChildResult RunInChild(const std::function<void()>& body) {
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) return {};
+  std::fflush(stdout);
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(pipeEnds[0]);
+    dup2(pipeEnds[1], STDOUT_FILENO);
+    body();
+    std::fflush(stdout);
+    _exit(0);
+  }
+  close(pipeEnds[1]);
+  ChildResult result;
+  char buffer[512];
+  ssize_t n;
+  while ((n = read(pipeEnds[0], buffer, sizeof buffer)) > 0) {
+    result.Output.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(pipeEnds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+// In a child: gives up the rights of the superuser, under which permission bits would not stop a
+// write. Returns false when that is not possible.
+inline bool BecomeUnprivileged() {
+  if (geteuid() != 0) return true;
+  return setgid(65534) == 0 && setuid(65534) == 0;
+}
+
+// The operating system's calls, with a fault made on purpose at a chosen call (counted from 1
+// over all calls), and a look at the disk before every call.
+class FaultyFileSystem final : public FileSystem {
+ public:
+  enum class Call { Open, ReadAt, WriteAt, Length, Sync, Truncate, Close, Unlink, Rename, SyncDir };
+
+  // Call number `at` fails with `error`; the calls after it work again.
+  void FailAt(int at, int error) {
+    failAt_ = at;
+    error_ = error;
+  }
+  // The disk is full from call `at` on: a write at that call stores only half of its bytes, and
+  // every write after it fails with ENOSPC.
+  void FullDiskAt(int at) { fullAt_ = at; }
+
+  // Runs before every call, while the disk is as the calls so far have left it.
+  std::function<void(Call)> BeforeCall;
+  std::vector<Call> Calls;
+
+  int Open(const char* path, int flags, mode_t mode) override {
+    if (Fails(Call::Open)) return -1;
+    return system_.Open(path, flags, mode);
+  }
+  ssize_t ReadAt(int fd, void* data, std::size_t size, off_t offset) override {
+    if (Fails(Call::ReadAt)) return -1;
+    return system_.ReadAt(fd, data, size, offset);
+  }
+  ssize_t WriteAt(int fd, const void* data, std::size_t size, off_t offset) override {
+    int number = static_cast<int>(Calls.size()) + 1;
+    if (Fails(Call::WriteAt)) return -1;
+    if (fullAt_ != 0 && number >= fullAt_) {
+      if (number > fullAt_ || size < 2) {
+        errno = ENOSPC;
+        return -1;
+      }
+      return system_.WriteAt(fd, data, size / 2, offset);
+    }
+    return system_.WriteAt(fd, data, size, offset);
+  }
+  int Length(int fd, off_t& length) override {
+    if (Fails(Call::Length)) return -1;
+    return system_.Length(fd, length);
+  }
+  int Sync(int fd) override {
+    if (Fails(Call::Sync)) return -1;
+    return system_.Sync(fd);
+  }
+  int Truncate(int fd, off_t length) override {
+    if (Fails(Call::Truncate)) return -1;
+    return system_.Truncate(fd, length);
+  }
+  int Close(int fd) override {
+    // A failing close has closed the descriptor all the same, as on the operating system.
+    bool fails = Fails(Call::Close);
+    int result = system_.Close(fd);
+    if (fails) {
+      errno = error_;
+      return -1;
+    }
+    return result;
+  }
+  int Unlink(const char* path) override {
+    if (Fails(Call::Unlink)) return -1;
+    return system_.Unlink(path);
+  }
+  int Rename(const char* from, const char* to) override {
+    if (Fails(Call::Rename)) return -1;
+    return system_.Rename(from, to);
+  }
+  int SyncDirectory() override {
+    if (Fails(Call::SyncDir)) return -1;
+    return system_.SyncDirectory();
+  }
+
+ private:
+  bool Fails(Call call) {
+    if (BeforeCall) BeforeCall(call);
+    Calls.push_back(call);
+    if (static_cast<int>(Calls.size()) != failAt_) return false;
+    errno = error_;
+    return true;
+  }
+
+  FileSystem& system_ = SystemFileSystem();
+  int failAt_ = 0;
+  int error_ = EIO;
+  int fullAt_ = 0;
+};
+
+}  // namespace merko::testing
