@@ -6,7 +6,7 @@ RELEASE := build/release
 DEBUG := build/debug
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all run test deps install bench fuzz clean
+.PHONY: all run test deps install bench fuzz clean picture
 
 all: $(RELEASE)/stamp
 	cmake --build $(RELEASE)
@@ -29,6 +29,12 @@ $(DEBUG)/stamp: CMakeLists.txt
 test: deps $(DEBUG)/stamp
 	cmake --build $(DEBUG) -j $(JOBS)
 	ctest --test-dir $(DEBUG) --output-on-failure -j $(JOBS)
+
+# The README's picture: the real program in the test suite's terminal, drawn as SVG.
+picture: deps $(DEBUG)/stamp
+	cmake --build $(DEBUG) -j $(JOBS) --target test_e2e
+	mkdir -p docs
+	MERKO_PICTURE_OUT=$(CURDIR)/docs/screen.svg ./$(DEBUG)/tests/test_e2e --gtest_filter='Picture.*'
 
 install: all
 	cmake --install $(RELEASE) --prefix $(PREFIX)
