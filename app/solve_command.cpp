@@ -1,16 +1,50 @@
 #include "app/solve_command.h"
 
+#include <string>
+
+#include "console/cp437.h"
 #include "console/dialogs.h"
+#include "console/io_places.h"
+#include "matrix/show_system.h"
+#include "solver/back_substitute.h"
+#include "solver/eliminate.h"
+#include "solver/report.h"
 
 namespace merko {
+namespace {
+
+const std::string kNoSystem = "Bitte zuerst eine Matrix eingeben !";
+const std::string kSingleStepQuestion = "Einzelschritt-Modus ? (j/n) ";
+const std::string kOverflow = "Zahlenbereich überschritten !"_cp437;
+
+}  // namespace
 
 void SolveCommand(Console& console, ProgramState& state) {
   if (state.VarCount < 2) {
-    ShowMessage(console, "Bitte zuerst eine Matrix eingeben !");
+    ShowMessage(console, kNoSystem);
     return;
   }
-  AskYesNo(console, "Einzelschritt-Modus ? (j/n) ", state.SingleStep);
+  AskYesNo(console, kSingleStepQuestion, state.SingleStep);
   state.WorkMatrix = state.CurrentMatrix;
+  const ReportSettings report{state.OutputChannel, state.OutputKind, state.PrinterOn,
+                              state.SingleStep};
+  const bool solved =
+      Eliminate(console, report, state.WorkMatrix, state.VarCount) &&
+      BackSubstitute(state.WorkMatrix, state.VarCount, state.SolutionVector, state.BasisMatrix);
+  if (solved) {
+    console.ClearWindow();
+    ShowSystem(console, state.CurrentMatrix, state.VarCount);
+    ReportSolution(console, report, state.CurrentMatrix, state.WorkMatrix, state.VarCount,
+                   state.SolutionVector, state.BasisMatrix);
+  } else {
+    // A result beyond the six-byte range is reported, never printed.
+    ShowMessage(console, kOverflow);
+  }
+  // Each solve command is one print job.
+  if (const int code = state.OutputChannel.FinishJob(); code != 0) {
+    SetIoError(code);
+    CheckIo(places::kPrintJobEnd);
+  }
 }
 
 }  // namespace merko

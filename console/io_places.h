@@ -54,5 +54,6 @@ inline constexpr IoPlace kDeleteFlushDirectory{0x0004, 0x003E};
 inline constexpr IoPlace kTraceTitle{0x0005, 0x0010};
 inline constexpr IoPlace kTraceLine{0x0005, 0x0011};
 inline constexpr IoPlace kReportLine{0x0005, 0x0020};
+inline constexpr IoPlace kPrintJobEnd{0x0005, 0x0030};
 
 }  // namespace merko::places

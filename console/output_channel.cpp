@@ -7,13 +7,16 @@
 namespace merko {
 
 void ReportChannel::BindToScreen() {
-  if (onPrinter_) printer_.Finish();
+  // A job that fails to complete here has no one left to report to: the channel is given up.
+  if (onPrinter_) (void)printer_.Finish();
   onPrinter_ = false;
 }
 
 void ReportChannel::BindToPrinter() { onPrinter_ = true; }
 
 void ReportChannel::Open() {}
+
+int ReportChannel::FinishJob() { return onPrinter_ ? printer_.Finish() : 0; }
 
 int ReportChannel::Deliver(std::string_view text) {
   if (onPrinter_) return printer_.Write(text);
@@ -39,7 +42,7 @@ void SwitchPrinter(Console& console, bool& printerOn, char& kind, ReportChannel&
   channel.Open();
 }
 
-void PauseForReturn(Console& console, char outputKind, ReportChannel& channel) {
+void PauseForReturn(Console& console, char outputKind, TextChannel& channel) {
   if (outputKind == 'B') {
     console.SetAttribute(240);
     console.MoveCursor(50, console.CursorRow());

@@ -11,15 +11,17 @@
 namespace merko {
 
 // The printer as the program sees it: a status byte (ready when bits 7 and 4, not busy and
-// selected, are both set) and a device that takes text.
+// selected, are both set) and a device that takes text. The text of one solve command is one
+// print job: the device opens it with the first write and ends it at Finish.
 class Printer {
  public:
   virtual ~Printer() = default;
   [[nodiscard]] virtual std::uint8_t Status() = 0;
   // Passes CP437 text on to the device; 0 or an error code.
   virtual int Write(std::string_view text) = 0;
-  // Ends the current print job, if one is open.
-  virtual void Finish() = 0;
+  // Ends the current print job, if one is open; 0 or the error code of a job the device could
+  // not complete.
+  virtual int Finish() = 0;
 };
 
 // A printer that is never ready.
@@ -27,17 +29,20 @@ class NoPrinter final : public Printer {
  public:
   std::uint8_t Status() override { return 0; }
   int Write(std::string_view) override { return 160; }
-  void Finish() override {}
+  int Finish() override { return 0; }
 };
 
 class ReportChannel final : public TextChannel {
  public:
   ReportChannel(Console& console, Printer& printer) : console_(console), printer_(printer) {}
 
+  // Releasing the printer ends its open job.
   void BindToScreen();
   void BindToPrinter();
   // Opens the channel for writing on its destination.
   void Open();
+  // Ends the open print job while the channel is on the printer; 0 or the device's error code.
+  [[nodiscard]] int FinishJob();
   [[nodiscard]] bool OnPrinter() const { return onPrinter_; }
   [[nodiscard]] Printer& Device() { return printer_; }
   int Deliver(std::string_view text) override;
@@ -53,7 +58,7 @@ class ReportChannel final : public TextChannel {
 void SwitchPrinter(Console& console, bool& printerOn, char& kind, ReportChannel& channel);
 
 // After each listed matrix of the single-step trace: on the screen, a prompt and a wait for
-// Return or ESC; then a line end on the channel.
-void PauseForReturn(Console& console, char outputKind, ReportChannel& channel);
+// Return or ESC; then a line end on the channel (none after ESC).
+void PauseForReturn(Console& console, char outputKind, TextChannel& channel);
 
 }  // namespace merko

@@ -1,7 +1,9 @@
 #include "console/system_printer.h"
 
+#include "console/cups_printer.h"
+
 namespace merko {
 
-std::unique_ptr<Printer> MakeSystemPrinter() { return std::make_unique<NoPrinter>(); }
+std::unique_ptr<Printer> MakeSystemPrinter() { return std::make_unique<CupsPrinter>(); }
 
 }  // namespace merko

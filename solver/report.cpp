@@ -1,0 +1,213 @@
+#include "solver/report.h"
+
+#include <algorithm>
+#include <string>
+
+#include "console/cp437.h"
+#include "console/dialogs.h"
+#include "console/io_places.h"
+#include "matrix/list_matrix.h"
+#include "solver/classify.h"
+
+namespace merko {
+namespace {
+
+const std::string kUnsolvable = "Das LGS ist unlösbar."_cp437;
+const std::string kDecimalsPrompt = "Wie viele Nachkommastellen (0..18) ? ";
+const std::string kVectorHeading = "Der Lösungsvektor ist: "_cp437;
+const std::string kSetHeading1 = "      Die Lösungsmenge besteht aus allen Vektoren"_cp437;
+const std::string kSetHeading2 = " der Form: ";
+const std::string kListing1 = "Das LGS ist ";
+const std::string kListing2 = "-fach unterbestimmt. ";
+const std::string kListing3 = "Vereinfachte Darstellung der Lösungsvektoren"_cp437;
+
+const std::string kIndent = "      ";  // 6 blanks
+const std::string kBlanks10 = "          ";
+// Code page 437 box characters.
+const std::string kColumnTop = "           \xDA";     // 11 blanks, top left corner
+const std::string kColumnSide = "           \xB3";    // 11 blanks, vertical line
+const std::string kColumnBottom = "           \xC0";  // 11 blanks, bottom left corner
+const std::string kScreenArrowTail = "    \xB3";
+const std::string kPrinterArrow = "           \xB3";  // 7 blanks stand for the arrow
+const std::string kColumnX = "      x =  \xB3";
+const std::string kRightSide = " \xB3";
+const std::string kTopRight = " \xBF";
+const std::string kBottomRight = " \xD9";
+const std::string kSetTopRight = " \xBF ";
+const std::string kSetSide = " \xB3     ";
+const std::string kSetBottomRight = " \xD9     ";
+const std::string kSetX = "      x = ";
+const std::string kPlus = " + ";
+constexpr std::uint8_t kTopLeft = 218;
+constexpr std::uint8_t kVertical = 179;
+constexpr std::uint8_t kBottomLeft = 192;
+constexpr std::uint8_t kArrow = 26;
+constexpr std::uint8_t kFirstParameter = 'r';
+
+class ReportWriter {
+ public:
+  explicit ReportWriter(const ReportSettings& report)
+      : out_(report.OutputChannel), kind_(report.OutputKind) {}
+
+  void Text(std::string_view text) { WriteText(out_, text, 0); }
+  void Char(std::uint8_t ch, int width = 0) { WriteChar(out_, ch, width); }
+  void Integer(long long value) { WriteInteger(out_, value, 0); }
+  void Real(const Real6& value, int width, int decimals) {
+    WriteReal(out_, value.Value(), width, decimals);
+  }
+  void EndLine() {
+    WriteNewLine(out_);
+    Check();
+  }
+  static void Check() { CheckIo(places::kReportLine); }
+  [[nodiscard]] bool OnScreen() const { return kind_ == 'B'; }
+  [[nodiscard]] TextChannel& Channel() { return out_; }
+
+  // The arrow that points at the line of "x =", written only on the screen; blanks on paper.
+  void Arrow(std::string_view screenTail, std::string_view printerText) {
+    if (OnScreen()) {
+      Text(kIndent);
+      Char(kArrow);
+      Text(screenTail);
+    } else {
+      Text(printerText);
+    }
+  }
+
+ private:
+  TextChannel& out_;
+  char kind_;
+};
+
+void WriteSolutionColumn(ReportWriter& w, const Vector& x, int n, int decimals) {
+  const int width = decimals + 5;
+  const int mid = n / 2 + 1;
+  const std::string blanks(static_cast<std::size_t>(width), ' ');
+  w.Text(kIndent);
+  w.Text(kVectorHeading);
+  w.EndLine();
+  if (n <= 5) w.EndLine();
+  w.Text(kColumnTop);
+  w.Text(blanks);
+  w.Text(kTopRight);
+  w.EndLine();
+  for (int i = 1; i <= n; ++i) {
+    if (i == mid - 1) {
+      w.Arrow(kScreenArrowTail, kPrinterArrow);
+    } else if (i == mid) {
+      w.Text(kColumnX);
+    } else {
+      w.Text(kColumnSide);
+    }
+    w.Real(x[i], width, decimals);
+    w.Text(kRightSide);
+    w.EndLine();
+  }
+  w.Text(kColumnBottom);
+  w.Text(blanks);
+  w.Text(kBottomRight);
+  w.Check();
+}
+
+void WriteSolutionSet(ReportWriter& w, const Matrix& basis, int n, int k) {
+  w.Text(kSetHeading1);
+  w.Text(kSetHeading2);
+  w.EndLine();
+  if (n <= 5) w.EndLine();
+
+  w.Text(kIndent);
+  for (int r = 0; r <= k; ++r) {
+    w.Char(kTopLeft, 5);
+    w.Text("        ");
+    w.Text(kSetTopRight);
+  }
+  w.EndLine();
+
+  w.Arrow("   ", kBlanks10);
+  for (int r = 0; r <= k; ++r) {
+    w.Char(kVertical);
+    w.Real(basis[r][1], 8, 3);
+    w.Text(kSetSide);
+  }
+  w.EndLine();
+
+  w.Text(kSetX);
+  for (int r = 0; r < k; ++r) {
+    w.Char(kVertical);
+    w.Real(basis[r][2], 8, 3);
+    w.Text(kRightSide);
+    w.Text(kPlus);
+    w.Char(static_cast<std::uint8_t>(kFirstParameter + r));
+    w.Text(" ");
+  }
+  w.Char(kVertical);
+  w.Real(basis[k][2], 8, 3);
+  w.Text(kRightSide);
+  w.EndLine();
+
+  for (int i = 3; i <= n; ++i) {
+    w.Text(kBlanks10);
+    for (int r = 0; r <= k; ++r) {
+      w.Char(kVertical);
+      w.Real(basis[r][i], 8, 3);
+      w.Text(kSetSide);
+    }
+    w.EndLine();
+  }
+
+  w.Text(kBlanks10);
+  for (int r = 0; r <= k; ++r) {
+    w.Char(kBottomLeft);
+    w.Text("        ");
+    w.Text(kSetBottomRight);
+  }
+  w.Check();
+}
+
+void WriteVectorListing(ReportWriter& w, const Matrix& basis, int n, int k) {
+  w.Text(kListing1);
+  w.Integer(k);
+  w.Text(kListing2);
+  w.Text(kListing3);
+  w.EndLine();
+  for (int i = 1; i <= n; ++i) {
+    for (int r = 0; r <= k; ++r) w.Real(basis[r][i], 7, 2);
+    w.EndLine();
+  }
+}
+
+}  // namespace
+
+void ReportSolution(Console& console, const ReportSettings& report, const Matrix& currentMatrix,
+                    const Matrix& matrix, std::int16_t n, const Vector& x, const Matrix& basis) {
+  const int size = std::min<int>(n, kMaxVariables);
+  ReportWriter w(report);
+  if (report.PrinterOn && !report.SingleStep) {
+    ListMatrix(w.Channel(), currentMatrix, n);
+    w.EndLine();
+    ListMatrix(w.Channel(), matrix, n);
+    w.EndLine();
+  }
+  const int k = CountFreeVariables(matrix, n);
+  console.MoveCursor(1, size + 7);
+  if (k < 0) {
+    w.Text(kIndent);
+    w.Text(kUnsolvable);
+    w.EndLine();
+    return;
+  }
+  if (k == 0) {
+    std::int16_t decimals = 6;
+    if (!report.SingleStep) AskInteger(console, kDecimalsPrompt, decimals, 0, 18);
+    // The status-line dialog left the cursor elsewhere.
+    console.MoveCursor(1, size + 7);
+    WriteSolutionColumn(w, x, size, decimals);
+  } else if (k <= 3) {
+    WriteSolutionSet(w, basis, size, k);
+  } else {
+    WriteVectorListing(w, basis, size, k);
+  }
+  if (report.OutputKind == 'D') w.EndLine();
+}
+
+}  // namespace merko
