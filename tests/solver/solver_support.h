@@ -1,0 +1,62 @@
+#pragma once
+// Shared pieces of the solver tests: systems written as rows of numbers, and a printer that
+// records what it is given.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/output_channel.h"
+#include "numeric/matrix.h"
+
+namespace merko::testing {
+
+// Rows 1..n of the augmented matrix, each row n coefficients and the right-hand side; every
+// other element is zero.
+inline Matrix SystemOf(const std::vector<std::vector<long double>>& rows) {
+  Matrix m{};
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    for (std::size_t j = 0; j < rows[i].size(); ++j) m[i + 1][j + 1] = ToReal6(rows[i][j]);
+  }
+  return m;
+}
+
+// Ready unless told otherwise; keeps every write of the open job and every finished job.
+class RecordingPrinter final : public Printer {
+ public:
+  std::uint8_t status = 144;
+  int failAtWrite = 0;  // the 1-based write that fails with failCode; 0: none fails
+  int failCode = 160;
+  int finishCode = 0;
+
+  std::vector<std::string> writes;  // every write of the open job, as given (CP437)
+  std::string job;                  // the open job's text
+  std::vector<std::string> jobs;    // finished jobs
+  int statusCalls = 0;
+  int finishCalls = 0;
+
+  std::uint8_t Status() override {
+    ++statusCalls;
+    return status;
+  }
+  int Write(std::string_view text) override {
+    ++writeCount_;
+    if (writeCount_ == failAtWrite) return failCode;
+    writes.emplace_back(text);
+    job += text;
+    return 0;
+  }
+  int Finish() override {
+    ++finishCalls;
+    if (!writes.empty()) jobs.push_back(job);
+    writes.clear();
+    job.clear();
+    return finishCode;
+  }
+
+ private:
+  int writeCount_ = 0;
+};
+
+}  // namespace merko::testing
