@@ -1,0 +1,210 @@
+// Faults at every call beneath the record file, one run for each call: whatever fails, the task
+// file holds its old records or its new ones and never a partial record, and the program either
+// reports the failure (save) or ends with the I/O error stop and the failure's code.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <regex>
+
+#include "store/delete_task.h"
+#include "store/load_task.h"
+#include "store/save_task.h"
+#include "store/store_fixture.h"
+
+namespace merko {
+namespace {
+
+using testing::FaultyFileSystem;
+using testing::ReadFile;
+using testing::RecordString;
+using testing::SampleFile;
+using testing::SampleMatrix;
+using testing::SampleRecord;
+using testing::StatusText;
+using testing::WriteFile;
+using Call = FaultyFileSystem::Call;
+
+const std::string kOld = SampleFile(3);
+
+// The task file's bytes under whatever spelling it has; empty when there is none.
+std::string TaskFileBytes() {
+  RecordFile probe(kTaskRecordSize);
+  probe.Assign(kTaskFileName);
+  return ReadFile(probe.ResolvedPath()).value_or("");
+}
+
+class FaultTest : public testing::StoreTest {
+ protected:
+  // Runs `command` on a clean disk, checking before every call that the task file holds the old
+  // or the new records; the number of calls made.
+  int CleanRun(const std::function<void(RecordFile&)>& command, const std::string& expected) {
+    return static_cast<int>(CleanCalls(command, expected).size());
+  }
+  std::vector<Call> CleanCalls(const std::function<void(RecordFile&)>& command,
+                               const std::string& expected) {
+    WriteFile("MERKO.DAT", kOld);
+    FaultyFileSystem system;
+    system.BeforeCall = [&](Call) {
+      std::string now = TaskFileBytes();
+      EXPECT_TRUE(now == kOld || now == expected) << "a task file of " << now.size() << " bytes";
+    };
+    RecordFile file(kTaskRecordSize, system);
+    file.Assign("MERKO.Dat");
+    command(file);
+    EXPECT_EQ(TaskFileBytes(), expected);
+    EXPECT_EQ(directory.Listing(), "MERKO.DAT");
+    return system.Calls;
+  }
+  // Resets the disk and runs `command` in a child process with the fault planned by `plan`.
+  testing::ChildResult FaultyRun(const std::function<void(FaultyFileSystem&)>& plan,
+                                 const std::function<void(RecordFile&)>& command) {
+    std::filesystem::remove("MERKO.TMP");
+    WriteFile("MERKO.DAT", kOld);
+    return testing::RunInChild([&] {
+      FaultyFileSystem system;
+      plan(system);
+      RecordFile file(kTaskRecordSize, system);
+      file.Assign("MERKO.Dat");
+      command(file);
+    });
+  }
+  // The stop reported what the child's status says, from a place of the task store.
+  static void ExpectStopReport(const testing::ChildResult& child) {
+    char code[4];
+    std::snprintf(code, sizeof code, "%03d", child.Status);
+    EXPECT_TRUE(std::regex_match(child.Output, std::regex(std::string("Runtime error ") + code +
+                                                          " at 0004:00[0-9A-F]{2}\\.\n")))
+        << child.Output;
+  }
+};
+
+// Every call of a save fails in turn, with a device fault and with a full disk: each time the
+// failure is shown with its code, no code stays pending and the file keeps its old records.
+TEST_F(FaultTest, SaveReportsEveryFailureAndKeepsTheOldRecords) {
+  const std::string expected = kOld + RecordString(MakeTaskRecord(3, "neu", SampleMatrix(5)));
+  auto save = [this](RecordFile& file) {
+    terminal.Line("neu");
+    SaveTask(console, SampleMatrix(5), 3, file);
+  };
+  const int calls = CleanRun(save, expected);
+  ASSERT_GE(calls, 4);
+  RecordMessages();
+  auto message = [](int code) {
+    std::string text = "Speichern nicht möglich ! (Fehler " + std::to_string(code) + ")";
+    return StatusText(text, text.size() - 1);
+  };
+  for (int at = 1; at <= calls; ++at) {
+    for (bool fullDisk : {false, true}) {
+      SCOPED_TRACE("call " + std::to_string(at) + (fullDisk ? ", full disk" : ", EIO"));
+      WriteFile("MERKO.DAT", kOld);
+      FaultyFileSystem system;
+      if (fullDisk) {
+        system.FullDiskAt(at);
+      } else {
+        system.FailAt(at, EIO);
+      }
+      RecordFile file(kTaskRecordSize, system);
+      file.Assign("MERKO.Dat");
+      messages.clear();
+      save(file);
+      bool wrote = at <= static_cast<int>(system.Calls.size()) &&
+                   system.Calls[static_cast<std::size_t>(at - 1)] == Call::WriteAt;
+      if (fullDisk && !wrote) {
+        // No write left to fail once the record is written: the save succeeds.
+        EXPECT_TRUE(TaskFileBytes() == expected || TaskFileBytes() == kOld);
+        continue;
+      }
+      EXPECT_EQ(TaskFileBytes(), kOld);
+      ASSERT_EQ(messages.size(), 1u);
+      if (fullDisk) {
+        EXPECT_EQ(messages[0], message(101));
+      } else {
+        EXPECT_TRUE(messages[0] == message(160) || messages[0] == message(161)) << messages[0];
+      }
+      EXPECT_EQ(PendingIoError(), 0);
+      EXPECT_FALSE(file.IsOpen());
+    }
+  }
+}
+
+// Every call of a delete fails in turn. The first, the open whose result the command asks for,
+// ends it silently; every later one ends the program with the failure's code. Before the rename
+// the task file is the old one, after it the new one, and MERKO.TMP never holds a partial record.
+TEST_F(FaultTest, DeleteStopsAtEveryFailureWithTheTaskFileWhole) {
+  const std::string expected = kOld.substr(0, 694) + kOld.substr(2 * 694);
+  auto remove = [this](RecordFile& file) {
+    terminal.Line("2");
+    DeleteTask(console, file);
+  };
+  const std::vector<Call> made = CleanCalls(remove, expected);
+  const int calls = static_cast<int>(made.size());
+  // What the disk cannot show afterwards: the copy reaches the disk before it replaces the task
+  // file, and the replacement is made durable.
+  auto rename = std::find(made.begin(), made.end(), Call::Rename);
+  ASSERT_NE(rename, made.end());
+  EXPECT_NE(std::find(made.begin(), rename, Call::Sync), rename);
+  EXPECT_NE(std::find(rename, made.end(), Call::SyncDir), made.end());
+  for (int at = 1; at <= calls; ++at) {
+    SCOPED_TRACE("call " + std::to_string(at));
+    testing::ChildResult child =
+        FaultyRun([at](FaultyFileSystem& system) { system.FailAt(at, EIO); }, remove);
+    std::string now = TaskFileBytes();
+    EXPECT_TRUE(now == kOld || now == expected) << "a task file of " << now.size() << " bytes";
+    if (at == 1) {
+      EXPECT_EQ(child.Status, 0);
+      EXPECT_EQ(now, kOld);
+      EXPECT_EQ(directory.Listing(), "MERKO.DAT");
+      continue;
+    }
+    EXPECT_TRUE(child.Status == 160 || child.Status == 161) << child.Status;
+    ExpectStopReport(child);
+    if (auto temp = ReadFile("MERKO.TMP")) EXPECT_EQ(temp->size() % 694, 0u);
+  }
+}
+
+TEST_F(FaultTest, DeleteOnAFullDiskStopsWith101AndKeepsTheOldRecords) {
+  auto remove = [this](RecordFile& file) {
+    terminal.Line("1");
+    DeleteTask(console, file);
+  };
+  const int calls = CleanRun(remove, kOld.substr(694));
+  int writes = 0;
+  for (int at = 1; at <= calls; ++at) {
+    testing::ChildResult child =
+        FaultyRun([at](FaultyFileSystem& system) { system.FullDiskAt(at); }, remove);
+    if (child.Status == 0) continue;  // the disk filled after the last write
+    ++writes;
+    SCOPED_TRACE("call " + std::to_string(at));
+    EXPECT_EQ(child.Status, 101);
+    ExpectStopReport(child);
+    EXPECT_EQ(TaskFileBytes(), kOld);
+  }
+  EXPECT_GE(writes, 1);
+}
+
+// A list stops at every failing call after its open: nothing read wrongly is ever shown, and the
+// file is only read.
+TEST_F(FaultTest, ListStopsAtEveryFailure) {
+  auto load = [this](RecordFile& file) {
+    Matrix m{};
+    std::int16_t n = 0;
+    terminal.Key('n').Line("2");
+    LoadTask(console, m, n, file);
+    EXPECT_EQ(m, SampleRecord(2).Coeffs);
+  };
+  const int calls = CleanRun(load, kOld);
+  for (int at = 2; at <= calls; ++at) {
+    SCOPED_TRACE("call " + std::to_string(at));
+    testing::ChildResult child =
+        FaultyRun([at](FaultyFileSystem& system) { system.FailAt(at, EIO); }, load);
+    EXPECT_TRUE(child.Status == 160 || child.Status == 161) << child.Status;
+    ExpectStopReport(child);
+    EXPECT_EQ(TaskFileBytes(), kOld);
+  }
+}
+
+}  // namespace
+}  // namespace merko
