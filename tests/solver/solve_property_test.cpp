@@ -1,0 +1,233 @@
+// The solver over many random systems, n = 2 to 9: full-rank integer systems must be solved to
+// six-byte precision; systems of every rank, built so that six-byte arithmetic is exact on them,
+// must give exactly the verdict, particular solution and directions of exact rational arithmetic.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <utility>
+#include <vector>
+
+#include "console/console.h"
+#include "solver/back_substitute.h"
+#include "solver/classify.h"
+#include "solver/eliminate.h"
+#include "support/scripted_terminal.h"
+#include "tests/solver/exact_fraction.h"
+
+namespace merko {
+namespace {
+
+using testing::ExactSolution;
+using testing::Fraction;
+using testing::FractionRow;
+using IntRows = std::vector<std::vector<long long>>;  // rows 0..n-1, columns 0..n
+
+Matrix ToMatrix(const IntRows& rows) {
+  Matrix m{};
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    for (std::size_t j = 0; j < rows[i].size(); ++j) {
+      m[i + 1][j + 1] = ToReal6(static_cast<Extended>(rows[i][j]));
+    }
+  }
+  return m;
+}
+
+std::vector<FractionRow> ToFractions(const IntRows& rows) {
+  std::vector<FractionRow> out;
+  for (const auto& row : rows) out.emplace_back(row.begin(), row.end());
+  return out;
+}
+
+// A six-byte value as a fraction; the exact systems only ever produce integers.
+bool SameValue(const Real6& value, const Fraction& exact) {
+  return exact.IsInteger() && value.Value() == exact.Value();
+}
+
+class SolverProperty : public ::testing::Test {
+ protected:
+  testing::ScriptedTerminal term;
+  Console console{term};
+  ReportSettings quiet{console.Screen(), 'B', false, false};
+  std::mt19937_64 rng{20240229};
+
+  long long Uniform(long long low, long long high) {
+    return std::uniform_int_distribution<long long>(low, high)(rng);
+  }
+};
+
+TEST_F(SolverProperty, FullRankIntegerSystemsAreSolvedToSixBytePrecision) {
+  // The elimination exchanges rows only for an exact zero, as it must: a pivot that exact
+  // arithmetic makes zero but rounding leaves as a tiny remainder is taken as a pivot, and the
+  // solution of such a system is far off. So the systems here are those whose pivots need no
+  // exchange in exact arithmetic (all leading principal minors non-zero); exchanges are checked
+  // exactly by the systems of every rank below.
+  //
+  // Elimination without exchanges solves a nearby system: with u = 2^-40, the unit roundoff of
+  // 40-bit six-byte reals, each residual |b - Ax|_i stays within about 3n u (|L| |U| |x|)_i
+  // plus the like term of the right-hand side (L, U the exact factors). Twice that is allowed;
+  // single precision anywhere, or a lost rounding step, breaks it by orders of magnitude.
+  constexpr long double kUnitRoundoff = 0x1p-40L;
+  int solved = 0;
+  for (int n = 2; n <= 9; ++n) {
+    for (int trial = 0; trial < 150; ++trial) {
+      IntRows rows(n, std::vector<long long>(n + 1));
+      for (auto& row : rows) {
+        for (auto& v : row) v = Uniform(-9, 9);
+      }
+      const testing::ExactFactors f = testing::FactorInPlace(ToFractions(rows), n);
+      if (f.upper.empty()) continue;
+      Matrix m = ToMatrix(rows);
+      const auto size = static_cast<std::int16_t>(n);
+      ASSERT_TRUE(Eliminate(console, quiet, m, size));
+      ASSERT_EQ(CountFreeVariables(m, size), 0) << "n=" << n << " trial=" << trial;
+      Vector x{};
+      Matrix basis{};
+      ASSERT_TRUE(BackSubstitute(m, size, x, basis));
+
+      // |U| |x| + |y| per row of U, then |L| times that.
+      std::vector<long double> ux(n, 0);
+      for (int k = 0; k < n; ++k) {
+        for (int j = k; j < n; ++j) ux[k] += std::fabs(f.upper[k][j].Value() * x[j + 1].Value());
+        ux[k] += std::fabs(f.upper[k][n].Value());
+      }
+      for (int i = 0; i < n; ++i) {
+        long double residual = -static_cast<long double>(rows[i][n]);
+        for (int j = 0; j < n; ++j) residual += rows[i][j] * x[j + 1].Value();
+        long double lux = 0;
+        for (int k = 0; k <= i; ++k) lux += std::fabs(f.lower[i][k].Value()) * ux[k];
+        const long double bound = 2 * 3 * n * kUnitRoundoff * lux;
+        ASSERT_LE(std::fabs(residual), bound)
+            << "n=" << n << " trial=" << trial << " equation " << i + 1;
+      }
+      ++solved;
+    }
+  }
+  EXPECT_GT(solved, 1000);
+}
+
+// An exactly solvable system of a given rank: an integer row echelon form with pivots +-1, mixed
+// by the inverse of the elimination's own steps (integer multiples of pivot rows added below,
+// row exchanges before a pivot, rotations at a column without one). Elimination therefore meets
+// only pivots +-1 and integer factors, and must return exactly the echelon form.
+struct ExactSystem {
+  IntRows echelon;
+  IntRows mixed;
+};
+
+class ExactSystemBuilder {
+ public:
+  ExactSystemBuilder(std::mt19937_64& rng, int n) : rng_(rng), n_(n) {}
+
+  ExactSystem Build(int rank, bool contradictory) {
+    std::vector<int> columns(n_);
+    for (int j = 0; j < n_; ++j) columns[j] = j;
+    std::shuffle(columns.begin(), columns.end(), rng_);
+    std::vector<int> pivots(columns.begin(), columns.begin() + rank);
+    std::sort(pivots.begin(), pivots.end());
+
+    IntRows u(n_, std::vector<long long>(n_ + 1, 0));
+    for (int t = 0; t < rank; ++t) {
+      u[t][pivots[t]] = Uniform(0, 1) == 0 ? 1 : -1;
+      for (int j = pivots[t] + 1; j < n_; ++j) u[t][j] = Uniform(-4, 4);
+      u[t][n_] = Uniform(-9, 9);
+    }
+    if (contradictory) {
+      for (int i = rank; i < n_; ++i) u[i][n_] = Uniform(-2, 2);
+      u[static_cast<std::size_t>(Uniform(rank, n_ - 1))][n_] = Uniform(1, 9);
+    }
+
+    // The steps of the elimination, in its order: columns are taken while the pivot row is not
+    // the last row; each column either has a pivot (row t) or rotates the rows below.
+    struct Step {
+      int column;
+      int row;  // the pivot row, or the first row of the rotated block
+      bool pivot;
+    };
+    std::vector<Step> steps;
+    int t = 0;
+    for (int p = 0; p < n_ && t < n_ - 1; ++p) {
+      if (t < rank && pivots[t] == p) {
+        steps.push_back({p, t, true});
+        ++t;
+      } else {
+        steps.push_back({p, t, false});
+      }
+    }
+
+    IntRows m = u;
+    for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
+      if (!step->pivot) {
+        // The elimination moved the last row to the top of the block; move it back.
+        std::rotate(m.begin() + step->row, m.begin() + step->row + 1, m.end());
+        continue;
+      }
+      const int r = step->row;
+      // Rows r+1 .. r+exchanged must be zero in the column for the exchanges to happen.
+      const int exchanged = static_cast<int>(Uniform(0, n_ - 1 - r));
+      for (int s = r + 1; s < n_; ++s) {
+        const long long g = s <= r + exchanged ? 0 : Uniform(-3, 3);
+        for (int j = 0; j <= n_; ++j) m[s][j] += g * m[r][j];
+      }
+      std::rotate(m.begin() + r, m.begin() + r + 1, m.begin() + r + exchanged + 1);
+    }
+    return {u, m};
+  }
+
+ private:
+  long long Uniform(long long low, long long high) {
+    return std::uniform_int_distribution<long long>(low, high)(rng_);
+  }
+  std::mt19937_64& rng_;
+  int n_;
+};
+
+TEST_F(SolverProperty, SystemsOfEveryRankMatchExactArithmetic) {
+  for (int n = 2; n <= 9; ++n) {
+    ExactSystemBuilder builder(rng, n);
+    for (int rank = 0; rank <= n; ++rank) {
+      for (bool contradictory : {false, true}) {
+        if (contradictory && rank == n) continue;
+        for (int trial = 0; trial < 12; ++trial) {
+          const ExactSystem sys = builder.Build(rank, contradictory);
+          const auto size = static_cast<std::int16_t>(n);
+          SCOPED_TRACE(::testing::Message() << "n=" << n << " rank=" << rank << " contradictory="
+                                            << contradictory << " trial=" << trial);
+          const ExactSolution exact = testing::SolveExactly(ToFractions(sys.mixed), n);
+          ASSERT_EQ(exact.verdict, contradictory ? -1 : n - rank);
+
+          Matrix m = ToMatrix(sys.mixed);
+          ASSERT_TRUE(Eliminate(console, quiet, m, size));
+          EXPECT_EQ(m, ToMatrix(sys.echelon));
+          const int k = CountFreeVariables(m, size);
+          ASSERT_EQ(k, exact.verdict);
+
+          Vector x{};
+          Matrix basis{};
+          ASSERT_TRUE(BackSubstitute(m, size, x, basis));
+          if (k < 0) {
+            EXPECT_EQ(x, Vector{});
+            EXPECT_EQ(basis, Matrix{});
+          } else if (k == 0) {
+            for (int j = 0; j < n; ++j) {
+              EXPECT_TRUE(SameValue(x[j + 1], exact.particular[j])) << "x" << j + 1;
+            }
+          } else {
+            for (int j = 0; j < n; ++j) {
+              EXPECT_TRUE(SameValue(basis[0][j + 1], exact.particular[j])) << "particular " << j;
+              for (int c = 1; c <= k; ++c) {
+                EXPECT_TRUE(SameValue(basis[c][j + 1], exact.directions[c - 1][j]))
+                    << "direction " << c << " component " << j + 1;
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace merko
