@@ -102,10 +102,10 @@ TEST(StoreEndToEnd, LoadSaveListAndDeleteOnDisk) {
 // program with code 100; the report can be read on the restored terminal and the file is whole.
 TEST(StoreEndToEnd, TrailingPartialRecordEndsTheProgramWithCode100) {
   struct Case {
-    const char* name;
-    PtyKey key;
-    const char* answer;
-    const char* place;
+    const char* Name;
+    PtyKey Key;
+    const char* Answer;
+    const char* Place;
   };
   const Case cases[] = {
       {"list", PtyKey::F3, "n", "0004:0012"},
@@ -114,19 +114,19 @@ TEST(StoreEndToEnd, TrailingPartialRecordEndsTheProgramWithCode100) {
   const std::string damaged =
       Record(1, "a") + Record(2, "b") + Record(3, "c") + std::string(100, 'x');
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.Name);
     PtySession session;
     session.WriteFile("MERKO.DAT", damaged);
     ASSERT_TRUE(StartToMenu(session));
-    session.Press(c.key);
+    session.Press(c.Key);
     ASSERT_TRUE(session.WaitFor([&] { return session.RowText(25).find('?') != std::string::npos; }))
         << session.ScreenText();
-    session.Type(c.answer);
+    session.Type(c.Answer);
     ASSERT_TRUE(session.WaitForExit()) << session.ScreenText();
     EXPECT_EQ(session.ExitCode(), 100);
     ExpectTerminalRestored(session);
     EXPECT_NE(
-        session.OutputAfterAltScreen().find(std::string("Runtime error 100 at ") + c.place + "."),
+        session.OutputAfterAltScreen().find(std::string("Runtime error 100 at ") + c.Place + "."),
         std::string::npos)
         << session.OutputAfterAltScreen();
     EXPECT_EQ(session.ReadFile("MERKO.DAT"), damaged);

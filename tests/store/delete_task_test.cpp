@@ -46,9 +46,9 @@ class DeleteTaskTest : public testing::StoreTest {
 
 TEST_F(DeleteTaskTest, RemovesOneRecordAndMovesTheLaterOnesForward) {
   struct Case {
-    const char* what;
-    int count;
-    int k;
+    const char* What;
+    int Count;
+    int K;
   };
   // 400 records span three blocks of the copy; 189 and 190 sit on the first block's edge.
   const Case cases[] = {
@@ -61,15 +61,15 @@ TEST_F(DeleteTaskTest, RemovesOneRecordAndMovesTheLaterOnesForward) {
       {"block start", 400, 190},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    WriteFile("MERKO.DAT", SampleFile(c.count));
+    SCOPED_TRACE(c.What);
+    WriteFile("MERKO.DAT", SampleFile(c.Count));
     FillWorkArea();
     const std::vector<std::string> before = WorkArea();
     messages.clear();
     ExpectPrompt();
-    terminal.Line(std::to_string(c.k));
+    terminal.Line(std::to_string(c.K));
     Delete();
-    EXPECT_EQ(ReadFile("MERKO.DAT"), FileWithout(c.count, c.k));
+    EXPECT_EQ(ReadFile("MERKO.DAT"), FileWithout(c.Count, c.K));
     EXPECT_EQ(directory.Listing(), "MERKO.DAT") << "no MERKO.TMP is left";
     EXPECT_EQ(WorkArea(), before) << "the work area keeps what it showed";
     EXPECT_TRUE(messages.empty()) << "a delete gives no confirmation";
@@ -90,24 +90,24 @@ TEST_F(DeleteTaskTest, ZeroDeletesNothing) {
 
 TEST_F(DeleteTaskTest, AnswersOutsideTheBoundsRingAndAskAgain) {
   struct Case {
-    int count;
-    std::vector<std::string> refused;
+    int Count;
+    std::vector<std::string> Refused;
   };
   const Case cases[] = {
       {0, {"1", "-1"}},
       {4, {"-1", "5", "zwei", "", "32768"}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.count);
-    WriteFile("MERKO.DAT", SampleFile(c.count));
+    SCOPED_TRACE(c.Count);
+    WriteFile("MERKO.DAT", SampleFile(c.Count));
     std::size_t bells = terminal.Bells().size();
-    for (const std::string& answer : c.refused) terminal.Line(answer);
+    for (const std::string& answer : c.Refused) terminal.Line(answer);
     ExpectPrompt();
     terminal.Line("0");
     Delete();
     // One bell for every refused answer, and the two of the message after 0.
-    EXPECT_EQ(terminal.Bells().size() - bells, c.refused.size() + 2);
-    EXPECT_EQ(ReadFile("MERKO.DAT"), SampleFile(c.count));
+    EXPECT_EQ(terminal.Bells().size() - bells, c.Refused.size() + 2);
+    EXPECT_EQ(ReadFile("MERKO.DAT"), SampleFile(c.Count));
   }
 }
 
@@ -135,7 +135,7 @@ TEST_F(DeleteTaskTest, TaskFileSpeltOtherwiseIsReplacedNotDoubled) {
 
 TEST_F(DeleteTaskTest, FileShortenedWhileAskingDeletesNothing) {
   WriteFile("MERKO.DAT", SampleFile(5));
-  terminal.Then([] { std::filesystem::resize_file("MERKO.DAT", 694 * 2); });
+  terminal.Then([] { std::filesystem::resize_file("MERKO.DAT", 2 * kTaskRecordSize); });
   terminal.Line("4");
   Delete();
   const std::string text = "Aufgabe existiert nicht !";

@@ -134,7 +134,7 @@ TEST_F(FaultTest, SaveReportsEveryFailureAndKeepsTheOldRecords) {
 // ends it silently; every later one ends the program with the failure's code. Before the rename
 // the task file is the old one, after it the new one, and MERKO.TMP never holds a partial record.
 TEST_F(FaultTest, DeleteStopsAtEveryFailureWithTheTaskFileWhole) {
-  const std::string expected = kOld.substr(0, 694) + kOld.substr(2 * 694);
+  const std::string expected = kOld.substr(0, 694) + kOld.substr(2 * kTaskRecordSize);
   auto remove = [this](RecordFile& file) {
     terminal.Line("2");
     DeleteTask(console, file);

@@ -65,7 +65,7 @@ class LoadTaskTest : public testing::StoreTest {
     return rows;
   }
   // Checks, while the number prompt waits for its answer, the page and the prompt.
-  void ExpectPromptWith(std::vector<std::string> page) {
+  void ExpectPromptWith(const std::vector<std::string>& page) {
     terminal.Then([this, page] {
       EXPECT_EQ(ListWindow(), page);
       const std::string prompt = "Welche Nummer ? (0 --> weiter, -1 --> Menü) ";
@@ -180,16 +180,16 @@ TEST_F(LoadTaskTest, AnswersOutsideTheBoundsRingAndAskAgain) {
 
 TEST_F(LoadTaskTest, MissingOrUnopenableTaskFileEndsSilently) {
   struct Case {
-    const char* name;
-    std::function<void()> make;
+    const char* Name;
+    std::function<void()> Make;
   };
   const Case cases[] = {
       {"missing", [] {}},
       {"directory", [] { std::filesystem::create_directory("MERKO.DAT"); }},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    c.make();
+    SCOPED_TRACE(c.Name);
+    c.Make();
     FillWorkArea();
     const std::vector<std::string> before = WorkArea();
     Load();
@@ -212,23 +212,23 @@ TEST_F(LoadTaskTest, FindsTheTaskFileWhateverItsSpelling) {
 // refuses), above 9 there are no rows for it and it is refused.
 TEST_F(LoadTaskTest, CountByteOfTheRecordDecidesWhetherItLoads) {
   struct Case {
-    std::uint8_t count;
-    bool loads;
+    std::uint8_t Count;
+    bool Loads;
   };
   const Case cases[] = {{9, true}, {1, true}, {0, true}, {10, false}, {255, false}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(static_cast<int>(c.count));
+    SCOPED_TRACE(static_cast<int>(c.Count));
     varCount = 2;
     matrix = SampleMatrix(99, 2);
     TaskRecord record = SampleRecord(1);
-    record.VarCount = c.count;
+    record.VarCount = c.Count;
     WriteFile("MERKO.DAT", RecordString(record));
     messages.clear();
     RecordMessages();
     terminal.Key('n').Line("1");
     Load();
-    if (c.loads) {
-      EXPECT_EQ(varCount, c.count);
+    if (c.Loads) {
+      EXPECT_EQ(varCount, c.Count);
       EXPECT_EQ(matrix, SampleMatrix(1));
     } else {
       ExpectNotLoaded();

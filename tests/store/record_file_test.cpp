@@ -23,9 +23,9 @@ class RecordFileTest : public ::testing::Test {
 
 TEST(IoCodeTest, SystemErrorsMapOntoTheProgramsCodes) {
   struct Case {
-    int error;
-    bool writing;
-    int code;
+    int Error;
+    bool Writing;
+    int Code;
   };
   const Case cases[] = {
       {ENOENT, false, 2},  {ENOTDIR, false, 3}, {EMFILE, false, 4},  {ENFILE, false, 4},
@@ -34,7 +34,7 @@ TEST(IoCodeTest, SystemErrorsMapOntoTheProgramsCodes) {
       {EINVAL, true, 162},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(IoCodeFromErrno(c.error, c.writing), c.code) << "errno " << c.error;
+    EXPECT_EQ(IoCodeFromErrno(c.Error, c.Writing), c.Code) << "errno " << c.Error;
   }
 }
 
@@ -90,7 +90,7 @@ TEST_F(RecordFileTest, TrailingPartialRecord) {
   file.Assign("DATA");
   file.Open();
   EXPECT_EQ(file.Count(), 2);
-  std::array<std::uint8_t, 4 * 5> block{};
+  std::array<std::uint8_t, 20> block{};  // room for five records
   EXPECT_EQ(file.ReadRecords(block), 2u);
   EXPECT_EQ(file.Position(), 2);
   EXPECT_FALSE(file.AtEnd());

@@ -87,8 +87,8 @@ TEST_F(SaveTaskTest, TwiceUnderOneTitleGivesTwoRecordsInTheOrderOfSaving) {
 
 TEST_F(SaveTaskTest, TitlesAreCutToThirtyTwoCharactersAndKeptAsTyped) {
   struct Case {
-    std::string typed;
-    std::string stored;
+    std::string Typed;
+    std::string Stored;
   };
   const std::string forty = "abcdefghijklmnopqrstuvwxyz0123456789ABCD";
   const Case cases[] = {
@@ -98,11 +98,11 @@ TEST_F(SaveTaskTest, TitlesAreCutToThirtyTwoCharactersAndKeptAsTyped) {
       {"Größe", "Größe"_cp437},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.typed);
+    SCOPED_TRACE(c.Typed);
     WriteFile("MERKO.DAT", "");
-    terminal.Line(c.typed);
+    terminal.Line(c.Typed);
     Save(4);
-    std::string expected = RecordString(MakeTaskRecord(3, c.stored, SampleMatrix(4)));
+    std::string expected = RecordString(MakeTaskRecord(3, c.Stored, SampleMatrix(4)));
     EXPECT_EQ(ReadFile("MERKO.DAT"), expected);
   }
 }
@@ -116,7 +116,7 @@ TEST_F(SaveTaskTest, EmptyTitleLeavesTheFileUntouched) {
 }
 
 TEST_F(SaveTaskTest, WithoutASystemIsRefusedBeforeAnyPrompt) {
-  for (std::int16_t n : {0, 1, -3}) {
+  for (std::int16_t n : {std::int16_t{0}, std::int16_t{1}, std::int16_t{-3}}) {
     SCOPED_TRACE(n);
     WriteFile("MERKO.DAT", SampleFile(1));
     FillWorkArea();

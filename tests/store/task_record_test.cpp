@@ -68,10 +68,10 @@ TEST(TaskRecordTest, RoundTripKeepsEveryElementAndTheWholeTitleField) {
 
 TEST(TaskRecordTest, MakingCutsTheTitleAndKeepsTheLowByteOfTheCount) {
   struct Case {
-    std::string title;
-    std::int16_t varCount;
-    std::uint8_t length;
-    std::uint8_t count;
+    std::string Title;
+    std::int16_t VarCount;
+    std::uint8_t Length;
+    std::uint8_t Count;
   };
   const Case cases[] = {
       {std::string(40, 'x'), 3, 32, 3},
@@ -80,11 +80,11 @@ TEST(TaskRecordTest, MakingCutsTheTitleAndKeepsTheLowByteOfTheCount) {
       {"t", 0x0105, 1, 5},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.title);
-    TaskRecord record = MakeTaskRecord(c.varCount, c.title, Matrix{});
-    EXPECT_EQ(record.TitleLength, c.length);
-    EXPECT_EQ(record.VarCount, c.count);
-    EXPECT_EQ(TitleOf(record), c.title.substr(0, c.length));
+    SCOPED_TRACE(c.Title);
+    TaskRecord record = MakeTaskRecord(c.VarCount, c.Title, Matrix{});
+    EXPECT_EQ(record.TitleLength, c.Length);
+    EXPECT_EQ(record.VarCount, c.Count);
+    EXPECT_EQ(TitleOf(record), c.Title.substr(0, c.Length));
   }
 }
 
