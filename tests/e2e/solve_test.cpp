@@ -1,0 +1,163 @@
+// Solving through a real terminal: F8 with and without the single-step trace, the report pause,
+// the decimals question, the bracketed solution column and the solution-set columns.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "e2e/e2e_helpers.h"
+#include "support/pty_session.h"
+
+namespace merko::testing {
+namespace {
+
+constexpr std::string_view kCountPrompt =
+    "Wie viele Variable hat Ihr System ? (0 oder 1 --> Menü) ";
+constexpr std::string_view kSingleStep = "Einzelschritt-Modus ? (j/n) ";
+constexpr std::string_view kDecimals = "Wie viele Nachkommastellen (0..18) ? ";
+constexpr std::string_view kPause = " Weiter mit < RETURN > !! ";
+
+::testing::AssertionResult WaitForCursor(PtySession& session, int column, int row) {
+  if (session.WaitFor(
+          [&] { return session.CursorColumn() == column && session.CursorRow() == row; })) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure()
+         << "the cursor did not reach column " << column << ", row " << row << "; the screen:\n"
+         << session.ScreenText();
+}
+
+// F5 with the rows of the augmented matrix, each element typed once its field waits for it
+// (element (i, j) at screen column 7j + 3, row i + 8).
+void EnterSystem(PtySession& session, const std::vector<std::vector<std::string>>& rows) {
+  session.Press(PtyKey::F5);
+  ASSERT_TRUE(session.WaitForText(25, kCountPrompt)) << session.ScreenText();
+  session.Type(std::to_string(rows.size()) + "\r");
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    for (std::size_t j = 0; j < rows[i].size(); ++j) {
+      ASSERT_TRUE(WaitForCursor(session, 7 * static_cast<int>(j + 1) + 3, static_cast<int>(i) + 9));
+      session.Type(rows[i][j] + "\r");
+    }
+  }
+  ASSERT_TRUE(WaitForKeyLine(session));
+}
+
+// Screen columns 2 to 1 + width of a row: the work window from its first column.
+std::string Window(const PtySession& session, int row, int width) {
+  return session.RowText(row, 2, 1 + width);
+}
+
+TEST(SolveE2e, WithoutSingleStepTheDecimalsAreAskedAndTheColumnStandsBelowTheSystem) {
+  PtySession session;
+  ASSERT_TRUE(StartToMenu(session));
+  EnterSystem(session, {{"2", "1", "3"}, {"1", "3", "5"}});
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+
+  session.Press(PtyKey::F8);
+  ASSERT_TRUE(session.WaitForText(25, kSingleStep)) << session.ScreenText();
+  session.Type("n");
+  ASSERT_TRUE(session.WaitForText(25, kDecimals)) << session.ScreenText();
+  session.Type("2\r");
+  ASSERT_TRUE(WaitForKeyLine(session));
+  ASSERT_TRUE(session.Settle());
+
+  SCOPED_TRACE("the screen:\n" + session.ScreenText());
+  // The system as entered, then the report from window row n + 7.
+  EXPECT_EQ(session.RowText(9, 8, 29), "1   2.00   1.00   3.00");
+  EXPECT_EQ(Window(session, 12, 29), "      Der Lösungsvektor ist: ");
+  EXPECT_EQ(Window(session, 13, 78), Blanks(78));
+  EXPECT_EQ(Window(session, 14, 21), "           ┌        ┐");
+  EXPECT_EQ(Window(session, 15, 21), "      →    │   0.80 │");
+  EXPECT_EQ(Window(session, 16, 21), "      x =  │   1.40 │");
+  EXPECT_EQ(Window(session, 17, 21), "           └        ┘");
+}
+
+TEST(SolveE2e, SingleStepPausesAtColumnFiftyForReturnOrEscape) {
+  PtySession session;
+  ASSERT_TRUE(StartToMenu(session));
+  EnterSystem(session, {{"2", "1", "3"}, {"1", "3", "5"}});
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+
+  session.Press(PtyKey::F8);
+  ASSERT_TRUE(session.WaitForText(25, kSingleStep)) << session.ScreenText();
+  session.Type("j");
+  // The matrix as it stands, then the prompt at window column 50, blinking black on grey.
+  ASSERT_TRUE(session.WaitForText(6, kPause, 51)) << session.ScreenText();
+  ASSERT_TRUE(session.Settle());
+  {
+    SCOPED_TRACE("the screen:\n" + session.ScreenText());
+    EXPECT_EQ(Window(session, 4, 24), "   2.00   1.00  │   3.00");
+    EXPECT_EQ(Window(session, 5, 24), "   1.00   3.00  │   5.00");
+    for (int column = 51; column <= 76; ++column) {
+      EXPECT_EQ(session.AttributeAt(column, 6), 240) << "column " << column;
+    }
+  }
+  // Other keys do nothing.
+  session.Type("x ");
+  ASSERT_TRUE(session.Settle());
+  EXPECT_EQ(session.RowText(7, 2, 79), Blanks(78));
+
+  // ESC leaves the prompt standing; the column line follows right behind it.
+  session.Press(PtyKey::Escape);
+  ASSERT_TRUE(session.WaitForText(8, "   Addition des ( -0.50)-fachen der 1-ten zur 2-ten Zeile:"))
+      << session.ScreenText();
+  ASSERT_TRUE(session.WaitForText(11, kPause, 51)) << session.ScreenText();
+  ASSERT_TRUE(session.Settle());
+  {
+    SCOPED_TRACE("the screen:\n" + session.ScreenText());
+    EXPECT_EQ(session.RowText(6, 51, 79), std::string(kPause) + "   ");
+    EXPECT_EQ(session.RowText(7, 2, 72),
+              "Erzeugung von Nullen in der 1-ten Spalte unterhalb der Hauptdiagonalen:");
+    EXPECT_EQ(Window(session, 9, 24), "   2.00   1.00  │   3.00");
+    EXPECT_EQ(Window(session, 10, 24), "   0.00   2.50  │   3.50");
+  }
+
+  // Return ends the last pause; no decimals are asked: 6 of them, at width 11.
+  session.Press(PtyKey::Return);
+  ASSERT_TRUE(WaitForKeyLine(session));
+  ASSERT_TRUE(session.Settle());
+  SCOPED_TRACE("the screen:\n" + session.ScreenText());
+  EXPECT_EQ(Window(session, 15, 25), "      →    │   0.800000 │");
+  EXPECT_EQ(Window(session, 16, 25), "      x =  │   1.400000 │");
+}
+
+TEST(SolveE2e, AnUnderdeterminedSystemShowsTheSolutionSetColumns) {
+  PtySession session;
+  ASSERT_TRUE(StartToMenu(session));
+  EnterSystem(session, {{"1", "1", "1", "1"}, {"2", "2", "2", "2"}, {"3", "3", "3", "3"}});
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+
+  session.Press(PtyKey::F8);
+  ASSERT_TRUE(session.WaitForText(25, kSingleStep)) << session.ScreenText();
+  session.Type("n");
+  ASSERT_TRUE(WaitForKeyLine(session));
+  ASSERT_TRUE(session.Settle());
+
+  SCOPED_TRACE("the screen:\n" + session.ScreenText());
+  EXPECT_EQ(Window(session, 13, 60),
+            "      Die Lösungsmenge besteht aus allen Vektoren der Form: ");
+  EXPECT_EQ(Window(session, 14, 78), Blanks(78));
+  EXPECT_EQ(Window(session, 15, 54), "          ┌         ┐     ┌         ┐     ┌         ┐ ");
+  EXPECT_EQ(Window(session, 16, 58), "      →   │   1.000 │     │  -1.000 │     │  -1.000 │     ");
+  EXPECT_EQ(Window(session, 17, 53), "      x = │   0.000 │ + r │   0.000 │ + s │   1.000 │");
+  EXPECT_EQ(Window(session, 18, 58), "          │   0.000 │     │   1.000 │     │   0.000 │     ");
+  EXPECT_EQ(Window(session, 19, 58), "          └         ┘     └         ┘     └         ┘     ");
+}
+
+TEST(SolveE2e, AContradictorySystemIsUnsolvable) {
+  PtySession session;
+  ASSERT_TRUE(StartToMenu(session));
+  EnterSystem(session, {{"1", "1", "2"}, {"2", "2", "5"}});
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  session.Press(PtyKey::F8);
+  ASSERT_TRUE(session.WaitForText(25, kSingleStep)) << session.ScreenText();
+  session.Type("n");
+  ASSERT_TRUE(WaitForKeyLine(session));
+  ASSERT_TRUE(session.Settle());
+  EXPECT_EQ(Window(session, 12, 27), "      Das LGS ist unlösbar.") << session.ScreenText();
+}
+
+}  // namespace
+}  // namespace merko::testing
