@@ -130,6 +130,12 @@ bool DecodeCursesKey(bool isKeyCode, std::uint32_t value, Key& key) {
     key = {8, 14};
     return true;
   }
+  if (value == 0) {
+    // Ctrl-@ (Ctrl-Space): the PC keyboard gives it no character code, only its scan code 3. A
+    // code 0 without a scan code would make the next ReadKey report an extended key 0.
+    key = {0, 3};
+    return true;
+  }
   if (value < 32) {
     key = {static_cast<std::uint8_t>(value), 0};
     return true;
