@@ -4,6 +4,8 @@ PREFIX ?= /usr/local
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix Makefiles")
 RELEASE := build/release
 DEBUG := build/debug
+FUZZ := build/fuzz
+FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 .PHONY: all run test deps install bench fuzz clean picture
@@ -35,6 +37,16 @@ picture: deps $(DEBUG)/stamp
 	cmake --build $(DEBUG) -j $(JOBS) --target test_e2e
 	mkdir -p docs
 	MERKO_PICTURE_OUT=$(CURDIR)/docs/screen.svg ./$(DEBUG)/tests/test_e2e --gtest_filter='Picture.*'
+
+# The libFuzzer targets, built with clang, each run for FUZZ_SECONDS.
+$(FUZZ)/stamp: CMakeLists.txt
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DMERKO_SANITIZE=ON -DMERKO_TESTS=OFF -DMERKO_FUZZ=ON
+	touch $@
+
+fuzz: deps $(FUZZ)/stamp
+	cmake --build $(FUZZ) -j $(JOBS)
+	./tests/fuzz/run_fuzz.sh $(FUZZ) $(FUZZ_SECONDS)
 
 install: all
 	cmake --install $(RELEASE) --prefix $(PREFIX)
