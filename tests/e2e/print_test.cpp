@@ -1,0 +1,305 @@
+// Printing through a real print spooler: a private instance of the CUPS scheduler with its own
+// configuration in a temporary directory, listening on a unix socket there, and a raw queue whose
+// backend appends every job to a file. The program reaches it through the client's standard
+// CUPS_SERVER variable.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "e2e/e2e_helpers.h"
+#include "support/pty_session.h"
+
+namespace merko::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kCountPrompt =
+    "Wie viele Variable hat Ihr System ? (0 oder 1 --> Menü) ";
+constexpr std::string_view kSingleStep = "Einzelschritt-Modus ? (j/n) ";
+constexpr std::string_view kDecimals = "Wie viele Nachkommastellen (0..18) ? ";
+constexpr std::string_view kNotReady = "Drucker nicht bereit ! ";
+constexpr std::string_view kPrinterOn = "F9-DR-AN  ESC:End";
+constexpr std::string_view kPrinterOff = "F9-DR-AUS ESC:End";
+constexpr std::string_view kEndOfJob = "\n<<end of job>>\n";
+constexpr const char* kQueue = "merko-test";
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void WriteAll(const fs::path& path, std::string_view text, fs::perms perms) {
+  std::ofstream(path, std::ios::binary) << text;
+  fs::permissions(path, perms);
+}
+
+// The scheduler, started from its own configuration; Ready() is false, with the reason in
+// Problem(), when it cannot be brought up here.
+class PrivateSpooler {
+ public:
+  PrivateSpooler() {
+    for (const char* tool :
+         {"/usr/sbin/cupsd", "/usr/sbin/lpadmin", "/usr/sbin/cupsreject", "/usr/bin/lpstat"}) {
+      if (access(tool, X_OK) != 0) {
+        problem_ = std::string(tool) + " is missing (Debian cups-daemon and cups-client)";
+        return;
+      }
+    }
+    char pattern[] = "/tmp/merko-cups-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) {
+      problem_ = "no temporary directory";
+      return;
+    }
+    dir_ = pattern;
+    // The backend may run as the spooler's own user: it must reach the capture directory.
+    fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+    for (const char* sub : {"bin", "bin/backend", "spool", "cache", "state", "log", "out"}) {
+      fs::create_directories(dir_ / sub);
+    }
+    fs::permissions(dir_ / "out", fs::perms::all);
+    // The server's programs are the system's, plus the capturing backend.
+    for (const char* sub : {"daemon", "filter", "notifier", "cgi-bin", "monitor", "driver"}) {
+      const fs::path system = fs::path("/usr/lib/cups") / sub;
+      if (fs::exists(system)) fs::create_directory_symlink(system, dir_ / "bin" / sub);
+    }
+    const fs::perms executable = fs::perms::owner_all | fs::perms::group_read |
+                                 fs::perms::group_exec | fs::perms::others_read |
+                                 fs::perms::others_exec;
+    WriteAll(dir_ / "bin/backend/capture",
+             "#!/bin/sh\n"
+             "# Appends each job to the file named by the device URI, then an end mark.\n"
+             "if [ $# -eq 0 ]; then echo 'direct capture \"Unknown\" \"Job capture\"'; exit 0; fi\n"
+             "out=\"${DEVICE_URI#capture:}\"\n"
+             "if [ -n \"$6\" ]; then cat \"$6\" >> \"$out\"; else cat >> \"$out\"; fi\n"
+             "printf '\\n<<end of job>>\\n' >> \"$out\"\n",
+             executable);
+    const std::string d = dir_.string();
+    WriteAll(dir_ / "cups-files.conf",
+             "ServerRoot " + d + "\nServerBin " + d + "/bin\nRequestRoot " + d +
+                 "/spool\nTempDir " + d + "/spool\nCacheDir " + d + "/cache\nStateDir " + d +
+                 "/state\nErrorLog " + d + "/log/error_log\nAccessLog " + d +
+                 "/log/access_log\nPageLog " + d +
+                 "/log/page_log\nDataDir /usr/share/cups\nFileDevice Yes\n",
+             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                 fs::perms::others_read);
+    WriteAll(dir_ / "cupsd.conf",
+             "LogLevel debug\nListen " + Socket() +
+                 "\nBrowsing No\nWebInterface No\nDefaultAuthType None\n"
+                 "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                 "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n",
+             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                 fs::perms::others_read);
+
+    pid_ = fork();
+    if (pid_ == 0) {
+      const int out = open((d + "/log/cupsd.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(out, 1);
+      dup2(out, 2);
+      const int in = open("/dev/null", O_RDONLY);
+      dup2(in, 0);
+      execl("/usr/sbin/cupsd", "cupsd", "-f", "-c", (d + "/cupsd.conf").c_str(), "-s",
+            (d + "/cups-files.conf").c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    if (pid_ < 0) {
+      problem_ = "fork failed";
+      return;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (Run("lpstat -r") != 0) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        problem_ = "cupsd ended at start: " + ReadAll(dir_ / "log/cupsd.out");
+        return;
+      }
+      if (std::chrono::steady_clock::now() > deadline) {
+        problem_ = "cupsd did not answer within 15 s: " + ReadAll(dir_ / "log/cupsd.out");
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (Run(std::string("lpadmin -p ") + kQueue + " -E -v capture:" + Captured().string()) != 0 ||
+        Run(std::string("lpadmin -d ") + kQueue) != 0) {
+      problem_ = "the raw queue could not be set up: " + ReadAll(dir_ / "log/error_log");
+      return;
+    }
+    ready_ = true;
+  }
+
+  ~PrivateSpooler() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      int status = 0;
+      for (int i = 0; i < 100 && waitpid(pid_, &status, WNOHANG) != pid_; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (i == 99) {
+          kill(pid_, SIGKILL);
+          waitpid(pid_, &status, 0);
+        }
+      }
+    }
+    std::error_code ignored;
+    if (!dir_.empty()) fs::remove_all(dir_, ignored);
+  }
+
+  PrivateSpooler(const PrivateSpooler&) = delete;
+  PrivateSpooler& operator=(const PrivateSpooler&) = delete;
+
+  [[nodiscard]] bool Ready() const { return ready_; }
+  [[nodiscard]] const std::string& Problem() const { return problem_; }
+  [[nodiscard]] std::string Socket() const { return (dir_ / "cups.sock").string(); }
+  [[nodiscard]] fs::path Captured() const { return dir_ / "out" / "jobs.txt"; }
+  [[nodiscard]] std::string Log() const { return ReadAll(dir_ / "log/error_log"); }
+
+  // A client command against this scheduler only; its exit status.
+  int Run(const std::string& command) const {
+    const std::string line = "CUPS_SERVER=" + Socket() + " " + command + " >/dev/null 2>&1";
+    const int status = std::system(line.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  // Waits until the backend has written a whole job; the jobs captured so far.
+  std::string WaitForJob(int deadlineMs = 15000) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadlineMs);
+    std::string text;
+    while ((text = ReadAll(Captured())).find(kEndOfJob) == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return text;
+  }
+
+ private:
+  fs::path dir_;
+  pid_t pid_ = -1;
+  bool ready_ = false;
+  std::string problem_;
+};
+
+::testing::AssertionResult WaitForCursor(PtySession& session, int column, int row) {
+  if (session.WaitFor(
+          [&] { return session.CursorColumn() == column && session.CursorRow() == row; })) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure()
+         << "the cursor did not reach column " << column << ", row " << row << "; the screen:\n"
+         << session.ScreenText();
+}
+
+void EnterSystem(PtySession& session, const std::vector<std::vector<std::string>>& rows) {
+  session.Press(PtyKey::F5);
+  ASSERT_TRUE(session.WaitForText(25, kCountPrompt)) << session.ScreenText();
+  session.Type(std::to_string(rows.size()) + "\r");
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    for (std::size_t j = 0; j < rows[i].size(); ++j) {
+      ASSERT_TRUE(WaitForCursor(session, 7 * static_cast<int>(j + 1) + 3, static_cast<int>(i) + 9));
+      session.Type(rows[i][j] + "\r");
+    }
+  }
+}
+
+::testing::AssertionResult WaitForStatus(PtySession& session, std::string_view keyLineEnd) {
+  if (session.WaitFor([&] { return session.RowText(25, 63, 79) == keyLineEnd; })) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure()
+         << "the key line does not end in \"" << keyLineEnd << "\"; the screen:\n"
+         << session.ScreenText();
+}
+
+TEST(PrintE2e, TheReportIsPrintedAsOneJobOfTheDefaultQueue) {
+  PrivateSpooler spooler;
+  if (!spooler.Ready()) GTEST_SKIP() << "no private print spooler here: " << spooler.Problem();
+
+  PtySession session(PtyOptions{}.WithEnvironment("CUPS_SERVER", spooler.Socket()));
+  ASSERT_TRUE(StartToMenu(session));
+  session.Press(PtyKey::F9);
+  ASSERT_TRUE(WaitForStatus(session, kPrinterOn));
+
+  EnterSystem(session, {{"2", "1", "3"}, {"1", "3", "5"}});
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  ASSERT_TRUE(WaitForStatus(session, kPrinterOn));
+  session.Press(PtyKey::F8);
+  ASSERT_TRUE(session.WaitForText(25, kSingleStep)) << session.ScreenText();
+  session.Type("n");
+  ASSERT_TRUE(session.WaitForText(25, kDecimals)) << session.ScreenText();
+  session.Type("2\r");
+  ASSERT_TRUE(WaitForStatus(session, kPrinterOn));
+
+  EXPECT_EQ(spooler.WaitForJob(),
+            "\r\n"
+            "    Lösung linearer Gleichungssysteme\r\n"
+            "    mittels MERKO-Algorithmus'\r\n"
+            "\r\n"
+            "   2.00   1.00  │   3.00\r\n"
+            "   1.00   3.00  │   5.00\r\n"
+            "\r\n"
+            "   2.00   1.00  │   3.00\r\n"
+            "   0.00   2.50  │   3.50\r\n"
+            "\r\n"
+            "      Der Lösungsvektor ist: \r\n"
+            "\r\n"
+            "           ┌        ┐\r\n"
+            "           │   0.80 │\r\n"
+            "      x =  │   1.40 │\r\n"
+            "           └        ┘\r\n" +
+                std::string(kEndOfJob))
+      << spooler.Log();
+  // On the screen the system is shown as entered; the report went to paper.
+  EXPECT_EQ(session.RowText(12, 2, 79), Blanks(78)) << session.ScreenText();
+
+  // Off without asking; on again once the queue refuses jobs: not ready.
+  session.Press(PtyKey::F9);
+  ASSERT_TRUE(WaitForStatus(session, kPrinterOff));
+  ASSERT_EQ(spooler.Run(std::string("cupsreject ") + kQueue), 0);
+  session.Press(PtyKey::F9);
+  ASSERT_TRUE(session.WaitForText(25, kNotReady)) << session.ScreenText();
+  ASSERT_TRUE(WaitForStatus(session, kPrinterOff));
+
+  session.Press(PtyKey::Escape);
+  ASSERT_TRUE(session.WaitForText(25, kEndQuestion)) << session.ScreenText();
+  session.Type("j");
+  ASSERT_TRUE(session.WaitForExit());
+  EXPECT_EQ(session.ExitCode(), 0);
+}
+
+TEST(PrintE2e, WithoutAPrintServerThePrinterStaysOff) {
+  char pattern[] = "/tmp/merko-nocups-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const fs::path dir = pattern;
+  {
+    PtySession session(
+        PtyOptions{}.WithEnvironment("CUPS_SERVER", (dir / "no-server.sock").string()));
+    ASSERT_TRUE(StartToMenu(session));
+    const int bells = BellCount(session);
+    session.Press(PtyKey::F9);
+    ASSERT_TRUE(session.WaitForText(25, kNotReady)) << session.ScreenText();
+    EXPECT_EQ(session.RowText(25, 29, 51), kNotReady);
+    ASSERT_TRUE(WaitForKeyLine(session));
+    EXPECT_EQ(session.RowText(25, 63, 79), kPrinterOff);
+    EXPECT_EQ(BellCount(session), bells + 2);
+  }
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace merko::testing
