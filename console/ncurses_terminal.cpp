@@ -191,22 +191,28 @@ void NcursesTerminal::ShowTooSmall() {
   erase();
   attrset(A_NORMAL);
   mvaddnstr(0, 0, kTooSmall, -1);
+  drawnValid_ = false;  // the note has taken the cells' place
   showingNote_ = true;
   refresh();
 }
 
 void NcursesTerminal::Draw(const ScreenModel& screen, bool all) {
-  (void)all;
+  const bool colours = has_colors();
   for (int row = 1; row <= ScreenModel::kRows; ++row) {
     for (int column = 1; column <= ScreenModel::kColumns; ++column) {
       const Cell& cell = screen.At(column, row);
+      Cell& drawn =
+          drawn_[static_cast<std::size_t>((row - 1) * ScreenModel::kColumns + column - 1)];
+      if (!all && drawnValid_ && drawn == cell) continue;
+      drawn = cell;
       wchar_t glyph[2] = {static_cast<wchar_t>(Cp437ToUnicode(cell.Code)), 0};
       cchar_t cc;
-      setcchar(&cc, glyph, AttributesFor(cell.Attribute),
-               has_colors() ? PairFor(cell.Attribute) : 0, nullptr);
+      setcchar(&cc, glyph, AttributesFor(cell.Attribute), colours ? PairFor(cell.Attribute) : 0,
+               nullptr);
       mvadd_wch(row - 1, column - 1, &cc);
     }
   }
+  drawnValid_ = true;
 }
 
 void NcursesTerminal::Present(const ScreenModel& screen) {
@@ -238,6 +244,7 @@ Key NcursesTerminal::NextKey() {
     }
     if (kind == KEY_CODE_YES && value == KEY_RESIZE) {
       if (last_ != nullptr) {
+        drawnValid_ = false;  // a new size may have cut cells off
         clearok(curscr, TRUE);
         Present(*last_);
       }

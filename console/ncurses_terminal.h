@@ -2,6 +2,7 @@
 // The real terminal: the screen model drawn through ncursesw on the alternate screen, keys
 // decoded into PC key codes.
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -36,6 +37,10 @@ class NcursesTerminal final : public Terminal {
 
   const ScreenModel* last_ = nullptr;
   bool showingNote_ = false;
+  // The cells last handed to ncurses, so that a Present touches only the cells that changed:
+  // handing it all 2,000 each time cost more than the rest of a keystroke together.
+  std::array<Cell, ScreenModel::kColumns * ScreenModel::kRows> drawn_{};
+  bool drawnValid_ = false;
 };
 
 // Maps an ncurses key (from get_wch) onto PC key codes; gives false for keys the program does
