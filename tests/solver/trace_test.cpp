@@ -86,6 +86,22 @@ TEST_F(TraceTest, ExchangesAreTracedOneByOneWithTheMatrixAfterEach) {
   EXPECT_EQ(term.KeysLeft(), 0u);
 }
 
+TEST_F(TraceTest, TwoByTwoWithAnExchangeNeedsNoRowOperation) {
+  // After the exchange the factor is 0: no line, no pause, and so no beep.
+  EXPECT_EQ(Printed({{0, 1, 2}, {3, 1, 5}}, true), kTitle +
+                                                       "   0.00   1.00  │   2.00\r\n"
+                                                       "   3.00   1.00  │   5.00\r\n"
+                                                       "\r\n" +
+                                                       ColumnLine(1) +
+                                                       "\r\n"
+                                                       "\a   1-te und 2-te Zeile tauschen ! "
+                                                       "Neue Matrix:\r\n"
+                                                       "   3.00   1.00  │   5.00\r\n"
+                                                       "   0.00   1.00  │   2.00\r\n"
+                                                       "\r\n");
+  EXPECT_TRUE(term.Tones().empty());
+}
+
 TEST_F(TraceTest, AColumnWithoutPivotIsTracedAndTheNextColumnTakesTheSameRow) {
   const std::string text = Printed({{1, 1, 1, 3}, {1, 1, 2, 4}, {2, 2, 3, 7}}, true);
   EXPECT_EQ(text, kTitle +
