@@ -1,0 +1,387 @@
+// The task store at its largest: 32,767 records (22.7 MB). The save, list, load and delete
+// commands run as the menu runs them, with their answers typed by a scripted keyboard, against a
+// task file of that size and against one of a single page; the file's system calls are counted
+// on the way. References: `cp` of the same file for the delete, a single pread for the load.
+//
+// Settings (environment): MERKO_BENCH_STORE_RUNS (timed runs of each command, 15).
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "bench/bench_util.h"
+#include "bench/pty_process.h"
+#include "console/console.h"
+#include "console/terminal.h"
+#include "numeric/real6.h"
+#include "store/delete_task.h"
+#include "store/file_system.h"
+#include "store/load_task.h"
+#include "store/record_file.h"
+#include "store/save_task.h"
+#include "store/task_file.h"
+#include "store/task_record.h"
+
+extern char** environ;
+
+namespace merko::bench {
+namespace {
+
+constexpr std::int64_t kLargest = 32767;  // the most a 16-bit record number can reach
+constexpr std::int64_t kOnePage = 18;
+
+int Setting(const char* name, int fallback) {
+  const char* value = std::getenv(name);
+  if (value == nullptr || *value == 0) return fallback;
+  int n = std::atoi(value);
+  return n > 0 ? n : fallback;
+}
+
+// A keyboard that types a script and a screen that shows nothing; waits take no time.
+class ScriptTerminal final : public Terminal {
+ public:
+  void Type(const std::string& keys) { keys_.insert(keys_.end(), keys.begin(), keys.end()); }
+  [[nodiscard]] bool Done() const { return keys_.empty(); }
+  void Present(const ScreenModel&) override {}
+  Key NextKey() override {
+    if (keys_.empty()) {
+      std::fprintf(stderr, "store bench: a command asked for more keys than were scripted\n");
+      std::exit(1);
+    }
+    char c = keys_.front();
+    keys_.pop_front();
+    if (c == '\r') return {13, 28};
+    return {static_cast<std::uint8_t>(c), 0};
+  }
+  void Bell() override {}
+  void Tone(int) override {}
+  void Silence() override {}
+  void Wait(int) override {}
+
+ private:
+  std::deque<char> keys_;
+};
+
+// The system's calls, counted.
+struct CallCounts {
+  std::int64_t Opens = 0, Reads = 0, Writes = 0, Syncs = 0, Other = 0;
+  std::int64_t BytesRead = 0, BytesWritten = 0;
+  std::int64_t LargestRead = 0, LargestWrite = 0;
+  std::int64_t ReadNs = 0, WriteNs = 0, SyncNs = 0;  // time spent in those calls
+};
+
+class CountingFileSystem final : public FileSystem {
+ public:
+  CallCounts Counts;
+  int Open(const char* path, int flags, mode_t mode) override {
+    ++Counts.Opens;
+    return base_.Open(path, flags, mode);
+  }
+  ssize_t ReadAt(int fd, void* data, std::size_t size, off_t offset) override {
+    ++Counts.Reads;
+    std::int64_t start = NowNs();
+    ssize_t n = base_.ReadAt(fd, data, size, offset);
+    Counts.ReadNs += NowNs() - start;
+    if (n > 0) {
+      Counts.BytesRead += n;
+      Counts.LargestRead = std::max<std::int64_t>(Counts.LargestRead, n);
+    }
+    return n;
+  }
+  ssize_t WriteAt(int fd, const void* data, std::size_t size, off_t offset) override {
+    ++Counts.Writes;
+    std::int64_t start = NowNs();
+    ssize_t n = base_.WriteAt(fd, data, size, offset);
+    Counts.WriteNs += NowNs() - start;
+    if (n > 0) {
+      Counts.BytesWritten += n;
+      Counts.LargestWrite = std::max<std::int64_t>(Counts.LargestWrite, n);
+    }
+    return n;
+  }
+  int Length(int fd, off_t& length) override {
+    ++Counts.Other;
+    return base_.Length(fd, length);
+  }
+  int Sync(int fd) override {
+    ++Counts.Syncs;
+    std::int64_t start = NowNs();
+    int result = base_.Sync(fd);
+    Counts.SyncNs += NowNs() - start;
+    return result;
+  }
+  int Truncate(int fd, off_t length) override {
+    ++Counts.Other;
+    return base_.Truncate(fd, length);
+  }
+  int Close(int fd) override {
+    ++Counts.Other;
+    return base_.Close(fd);
+  }
+  int Unlink(const char* path) override {
+    ++Counts.Other;
+    return base_.Unlink(path);
+  }
+  int Rename(const char* from, const char* to) override {
+    ++Counts.Other;
+    return base_.Rename(from, to);
+  }
+  int SyncDirectory() override {
+    ++Counts.Syncs;
+    std::int64_t start = NowNs();
+    int result = base_.SyncDirectory();
+    Counts.SyncNs += NowNs() - start;
+    return result;
+  }
+
+ private:
+  FileSystem& base_ = SystemFileSystem();
+};
+
+Matrix SampleMatrix() {
+  Matrix m{};
+  for (int i = 1; i <= 9; ++i) {
+    for (int j = 1; j <= 10; ++j) (void)StoreReal(static_cast<Extended>(i * 10 + j) / 8, m[i][j]);
+  }
+  return m;
+}
+
+// Writes a task file of `records` records in the current directory, in large blocks.
+bool MakeTaskFile(const char* name, std::int64_t records) {
+  Matrix m = SampleMatrix();
+  std::vector<std::uint8_t> block;
+  FILE* out = std::fopen(name, "wb");
+  if (out == nullptr) return false;
+  for (std::int64_t r = 1; r <= records; ++r) {
+    TaskRecordBytes bytes = Encode(MakeTaskRecord(9, "Aufgabe " + std::to_string(r), m));
+    block.insert(block.end(), bytes.begin(), bytes.end());
+    if (block.size() >= (1 << 20) || r == records) {
+      if (std::fwrite(block.data(), 1, block.size(), out) != block.size()) return false;
+      block.clear();
+    }
+  }
+  // On the disk before anything is timed, so that its write-back does not fall into a command.
+  bool written = std::fflush(out) == 0 && fsync(fileno(out)) == 0;
+  return std::fclose(out) == 0 && written;
+}
+
+std::int64_t FileRecords(const char* name) {
+  struct stat s {};
+  if (stat(name, &s) != 0) return -1;
+  return s.st_size / static_cast<std::int64_t>(kTaskRecordSize);
+}
+
+void CutTo(const char* name, std::int64_t records) {
+  if (truncate(name, records * static_cast<off_t>(kTaskRecordSize)) != 0) std::perror("truncate");
+}
+
+struct Timing {
+  double MedianMs = 0;
+  CallCounts Calls;  // of the last run
+};
+
+// Runs `command` with the keys typed `runs` times; `reset` (untimed) puts the file back after
+// each run.
+Timing TimeCommand(int runs, const std::string& keys,
+                   const std::function<void(Console&, RecordFile&)>& command,
+                   const std::function<void()>& reset) {
+  std::vector<double> times;
+  Timing timing;
+  for (int r = 0; r < runs; ++r) {
+    ScriptTerminal terminal;
+    Console console(terminal);
+    CountingFileSystem system;
+    RecordFile taskFile(kTaskRecordSize, system);
+    taskFile.Assign(kTaskFileName);
+    terminal.Type(keys);
+    std::int64_t start = NowNs();
+    command(console, taskFile);
+    std::int64_t end = NowNs();
+    if (!terminal.Done()) std::fprintf(stderr, "store bench: keys left over\n");
+    times.push_back(static_cast<double>(end - start) / 1e6);
+    timing.Calls = system.Counts;
+    if (reset) reset();
+  }
+  timing.MedianMs = Percentile(times, 0.5);
+  return timing;
+}
+
+// `cp` of the task file, as the shell would run it: spawned, waited for, the copy removed.
+double TimeCopy(int runs, bool sync) {
+  std::vector<double> times;
+  for (int r = 0; r < runs; ++r) {
+    const char* argv[] = {"cp", kTaskFileName, "COPY.DAT", nullptr};
+    std::int64_t start = NowNs();
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "cp", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) {
+      return -1;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (sync) {
+      int fd = open("COPY.DAT", O_RDONLY);
+      if (fd >= 0) {
+        fsync(fd);
+        close(fd);
+      }
+      int dir = open(".", O_RDONLY | O_DIRECTORY);
+      if (dir >= 0) {
+        fsync(dir);
+        close(dir);
+      }
+    }
+    std::int64_t end = NowNs();
+    times.push_back(static_cast<double>(end - start) / 1e6);
+    unlink("COPY.DAT");
+  }
+  return Percentile(times, 0.5);
+}
+
+// One pread of the last record, on a file already open.
+double TimePread(int runs) {
+  int fd = open(kTaskFileName, O_RDONLY);
+  if (fd < 0) return -1;
+  off_t offset = (FileRecords(kTaskFileName) - 1) * static_cast<off_t>(kTaskRecordSize);
+  std::vector<double> times;
+  TaskRecordBytes bytes{};
+  for (int r = 0; r < runs * 20; ++r) {
+    std::int64_t start = NowNs();
+    ssize_t n = pread(fd, bytes.data(), bytes.size(), offset);
+    std::int64_t end = NowNs();
+    if (n != static_cast<ssize_t>(bytes.size())) break;
+    times.push_back(static_cast<double>(end - start) / 1e6);
+  }
+  close(fd);
+  return Percentile(times, 0.5);
+}
+
+// F3's answers: N to the edition question, then the record's number and Return.
+std::string LoadKeys(std::int64_t record) {
+  std::string keys = std::to_string(record);
+  keys.insert(keys.begin(), 'n');
+  keys.push_back('\r');
+  return keys;
+}
+
+struct StoreFigures {
+  Timing Save, List, Load, Delete;
+  double Copy = 0, CopySync = 0, Pread = 0;
+};
+
+StoreFigures Measure(std::int64_t records, int runs) {
+  StoreFigures f;
+  // The save adds the last record: the file has one less before it.
+  if (!MakeTaskFile(kTaskFileName, records - 1)) {
+    std::perror("task file");
+    std::exit(1);
+  }
+  Matrix m = SampleMatrix();
+  f.Save = TimeCommand(
+      runs, "Gemessene Aufgabe\r", [&](Console& c, RecordFile& file) { SaveTask(c, m, 9, file); },
+      [&] { CutTo(kTaskFileName, records - 1); });
+  // The record the save adds stays for the rest.
+  (void)TimeCommand(1, "Gemessene Aufgabe\r",
+                    [&](Console& c, RecordFile& file) { SaveTask(c, m, 9, file); }, {});
+  if (FileRecords(kTaskFileName) != records) std::fprintf(stderr, "store bench: save failed\n");
+
+  Matrix loaded{};
+  std::int16_t count = 0;
+  f.List = TimeCommand(runs, "n-1\r",
+                       [&](Console& c, RecordFile& file) { LoadTask(c, loaded, count, file); }, {});
+  f.Load = TimeCommand(runs, LoadKeys(records),
+                       [&](Console& c, RecordFile& file) { LoadTask(c, loaded, count, file); }, {});
+  if (count != 9) std::fprintf(stderr, "store bench: load failed\n");
+  f.Pread = TimePread(runs);
+  f.Copy = TimeCopy(runs, false);
+  f.CopySync = TimeCopy(runs, true);
+  // Each delete removes record 1; the file is made whole again (untimed) for the next run.
+  f.Delete = TimeCommand(
+      runs, "1\r", [&](Console& c, RecordFile& file) { DeleteTask(c, file); },
+      [&] {
+        if (!MakeTaskFile(kTaskFileName, records)) std::perror("task file");
+      });
+  return f;
+}
+
+void PrintCalls(const char* name, const Timing& t) {
+  const CallCounts& c = t.Calls;
+  std::printf(
+      "  %-22s %4lld opens %6lld reads (%9lld B, largest %7lld) %6lld writes (%9lld B, "
+      "largest %7lld) %2lld syncs %4lld other; ms in reads %.2f, writes %.2f, syncs %.2f\n",
+      name, static_cast<long long>(c.Opens), static_cast<long long>(c.Reads),
+      static_cast<long long>(c.BytesRead), static_cast<long long>(c.LargestRead),
+      static_cast<long long>(c.Writes), static_cast<long long>(c.BytesWritten),
+      static_cast<long long>(c.LargestWrite), static_cast<long long>(c.Syncs),
+      static_cast<long long>(c.Other), static_cast<double>(c.ReadNs) / 1e6,
+      static_cast<double>(c.WriteNs) / 1e6, static_cast<double>(c.SyncNs) / 1e6);
+}
+
+}  // namespace
+}  // namespace merko::bench
+
+int main() {
+  using namespace merko::bench;
+  int runs = Setting("MERKO_BENCH_STORE_RUNS", 15);
+  ScratchDirectory dir("merko-bench-store");
+  if (dir.Path().empty() || chdir(dir.Path().c_str()) != 0) {
+    std::perror("scratch directory");
+    return 1;
+  }
+  std::printf(
+      "\n5. The task store at its largest\n"
+      "  method: the commands run in-process as the menu calls them, their answers typed "
+      "by a scripted keyboard, the screen not drawn; the file in %s (page cache warm); "
+      "median of %d runs; system calls counted beneath the record file. Save: a title "
+      "and Return, the file growing to the size given; list: F3, N, -1; load: F3, N, "
+      "the last record's number; delete: record 1 (the file made whole again between "
+      "runs, untimed). References: cp of the file (spawned, as from a shell; also with "
+      "an fsync of the copy, which the delete does for safety), one pread of a record on "
+      "an open file\n",
+      dir.Path().c_str(), runs);
+  StoreFigures small = Measure(kOnePage, runs);
+  StoreFigures large = Measure(kLargest, runs);
+  std::printf("  %-22s %14s %14s %14s\n", "command", "1 page (18)", "32767 records", "large/small");
+  auto row = [](const char* name, double a, double b) {
+    std::printf("  %-22s %11.3f ms %11.3f ms %14.2f\n", name, a, b, a > 0 ? b / a : 0);
+  };
+  row("save one record", small.Save.MedianMs, large.Save.MedianMs);
+  row("list the first page", small.List.MedianMs, large.List.MedianMs);
+  row("load the last record", small.Load.MedianMs, large.Load.MedianMs);
+  row("delete record 1", small.Delete.MedianMs, large.Delete.MedianMs);
+  std::printf("  references at 32767 records:\n");
+  std::printf("  %-22s %11.3f ms   load/pread %.0f, load - list %.3f ms\n", "one pread",
+              large.Pread, large.Load.MedianMs / large.Pread,
+              large.Load.MedianMs - large.List.MedianMs);
+  std::printf("  %-22s %11.3f ms   delete/cp %.2f\n", "cp", large.Copy,
+              large.Delete.MedianMs / large.Copy);
+  std::printf("  %-22s %11.3f ms   delete/(cp + fsync) %.2f\n", "cp + fsync", large.CopySync,
+              large.Delete.MedianMs / large.CopySync);
+  std::printf("  system calls at 32767 records:\n");
+  PrintCalls("save", large.Save);
+  PrintCalls("list", large.List);
+  PrintCalls("load", large.Load);
+  PrintCalls("delete", large.Delete);
+  auto independent = [](const Timing& s, const Timing& l) {
+    return l.Calls.Reads == s.Calls.Reads && l.Calls.Writes == s.Calls.Writes;
+  };
+  std::printf(
+      "  target: save, list, load independent of the size (same calls and bytes at both "
+      "sizes): save %s, list %s, load %s; delete within 1.5x of cp: %s; large blocks: "
+      "%s\n",
+      independent(small.Save, large.Save) ? "met" : "MISSED",
+      independent(small.List, large.List) ? "met" : "MISSED",
+      independent(small.Load, large.Load) ? "met" : "MISSED",
+      large.Delete.MedianMs <= 1.5 * large.Copy ? "met" : "MISSED",
+      large.Delete.Calls.LargestWrite >= 64 * 1024 ? "met" : "MISSED");
+  return 0;
+}
