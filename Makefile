@@ -5,6 +5,7 @@ GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Uni
 RELEASE := build/release
 DEBUG := build/debug
 FUZZ := build/fuzz
+BENCH := build/bench
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
@@ -47,6 +48,13 @@ $(FUZZ)/stamp: CMakeLists.txt
 fuzz: deps $(FUZZ)/stamp
 	cmake --build $(FUZZ) -j $(JOBS)
 	./tests/fuzz/run_fuzz.sh $(FUZZ) $(FUZZ_SECONDS)
+
+# The benchmarks, optimised and without sanitizers; they print their figures and never fail.
+bench:
+	./tools/install-deps.sh --bench
+	cmake -S . -B $(BENCH) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Release -DMERKO_SANITIZE=OFF \
+	  -DMERKO_TESTS=OFF -DMERKO_BENCH=ON
+	cmake --build $(BENCH) -j $(JOBS) --target run_bench
 
 install: all
 	cmake --install $(RELEASE) --prefix $(PREFIX)

@@ -12,6 +12,10 @@ packages=(
   libcups2-dev cups-daemon cups-client
   clang libclang-rt-14-dev
 )
+# --bench: also what only the benchmarks use (nano, the editor the terminal figures compare with).
+if [ "${1:-}" = "--bench" ]; then
+  packages+=(nano)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
