@@ -120,7 +120,9 @@ TEST_P(SwitchPrinterTest, BitsSevenAndFourDecide) {
   const bool refused = c.printerOn && !c.ready;
   EXPECT_EQ(term.Waits(), refused ? std::vector<int>{1500} : std::vector<int>{});
   EXPECT_EQ(term.Bells().size(), refused ? 2u : 0u);
-  if (refused) EXPECT_EQ(message.substr(28, 23), "Drucker nicht bereit ! ");
+  if (refused) {
+    EXPECT_EQ(message.substr(28, 23), "Drucker nicht bereit ! ");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

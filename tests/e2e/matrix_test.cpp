@@ -13,8 +13,6 @@
 namespace merko::testing {
 namespace {
 
-constexpr std::string_view kCountPrompt =
-    "Wie viele Variable hat Ihr System ? (0 oder 1 --> Menü) ";
 constexpr std::string_view kEntryHeading = "Geben Sie nun die (erweiterte) Matrix ein : ";
 constexpr std::string_view kHeading = "Das lineare Gleichungssystem lautet:";
 constexpr std::string_view kRowPrompt = " Änderung in  Zeile (0 für keine Änderung) -->  ";
@@ -37,17 +35,6 @@ class RowImage {
 // Element (i, j) of a 2-variable system: screen column 7j + 3, row i + 8.
 int FieldColumn(int j) { return 7 * j + 3; }
 int FieldRow(int i) { return i + 8; }
-
-::testing::AssertionResult WaitForCursor(PtySession& session, int column, int row) {
-  if (session.WaitFor(
-          [&] { return session.CursorColumn() == column && session.CursorRow() == row; })) {
-    return ::testing::AssertionSuccess();
-  }
-  return ::testing::AssertionFailure()
-         << "the cursor did not reach column " << column << ", row " << row << " (it stands at "
-         << session.CursorColumn() << ", " << session.CursorRow() << "); the screen:\n"
-         << session.ScreenText();
-}
 
 // F5, 2 variables, then the six elements row by row, each typed once its field waits for it.
 void EnterTwoVariables(PtySession& session, const std::array<const char*, 6>& values) {

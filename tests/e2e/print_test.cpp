@@ -28,8 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kCountPrompt =
-    "Wie viele Variable hat Ihr System ? (0 oder 1 --> Menü) ";
 constexpr std::string_view kSingleStep = "Einzelschritt-Modus ? (j/n) ";
 constexpr std::string_view kDecimals = "Wie viele Nachkommastellen (0..18) ? ";
 constexpr std::string_view kNotReady = "Drucker nicht bereit ! ";
@@ -195,27 +193,6 @@ class PrivateSpooler {
   std::string problem_;
 };
 
-::testing::AssertionResult WaitForCursor(PtySession& session, int column, int row) {
-  if (session.WaitFor(
-          [&] { return session.CursorColumn() == column && session.CursorRow() == row; })) {
-    return ::testing::AssertionSuccess();
-  }
-  return ::testing::AssertionFailure()
-         << "the cursor did not reach column " << column << ", row " << row << "; the screen:\n"
-         << session.ScreenText();
-}
-
-void EnterSystem(PtySession& session, const std::vector<std::vector<std::string>>& rows) {
-  session.Press(PtyKey::F5);
-  ASSERT_TRUE(session.WaitForText(25, kCountPrompt)) << session.ScreenText();
-  session.Type(std::to_string(rows.size()) + "\r");
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    for (std::size_t j = 0; j < rows[i].size(); ++j) {
-      ASSERT_TRUE(WaitForCursor(session, 7 * static_cast<int>(j + 1) + 3, static_cast<int>(i) + 9));
-      session.Type(rows[i][j] + "\r");
-    }
-  }
-}
 
 ::testing::AssertionResult WaitForStatus(PtySession& session, std::string_view keyLineEnd) {
   if (session.WaitFor([&] { return session.RowText(25, 63, 79) == keyLineEnd; })) {
@@ -235,7 +212,7 @@ TEST(PrintE2e, TheReportIsPrintedAsOneJobOfTheDefaultQueue) {
   session.Press(PtyKey::F9);
   ASSERT_TRUE(WaitForStatus(session, kPrinterOn));
 
-  EnterSystem(session, {{"2", "1", "3"}, {"1", "3", "5"}});
+  TypeSystem(session, {{"2", "1", "3"}, {"1", "3", "5"}});
   ASSERT_FALSE(::testing::Test::HasFatalFailure());
   ASSERT_TRUE(WaitForStatus(session, kPrinterOn));
   session.Press(PtyKey::F8);

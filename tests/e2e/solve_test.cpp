@@ -13,34 +13,13 @@
 namespace merko::testing {
 namespace {
 
-constexpr std::string_view kCountPrompt =
-    "Wie viele Variable hat Ihr System ? (0 oder 1 --> Menü) ";
 constexpr std::string_view kSingleStep = "Einzelschritt-Modus ? (j/n) ";
 constexpr std::string_view kDecimals = "Wie viele Nachkommastellen (0..18) ? ";
 constexpr std::string_view kPause = " Weiter mit < RETURN > !! ";
 
-::testing::AssertionResult WaitForCursor(PtySession& session, int column, int row) {
-  if (session.WaitFor(
-          [&] { return session.CursorColumn() == column && session.CursorRow() == row; })) {
-    return ::testing::AssertionSuccess();
-  }
-  return ::testing::AssertionFailure()
-         << "the cursor did not reach column " << column << ", row " << row << "; the screen:\n"
-         << session.ScreenText();
-}
-
-// F5 with the rows of the augmented matrix, each element typed once its field waits for it
-// (element (i, j) at screen column 7j + 3, row i + 8).
 void EnterSystem(PtySession& session, const std::vector<std::vector<std::string>>& rows) {
-  session.Press(PtyKey::F5);
-  ASSERT_TRUE(session.WaitForText(25, kCountPrompt)) << session.ScreenText();
-  session.Type(std::to_string(rows.size()) + "\r");
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    for (std::size_t j = 0; j < rows[i].size(); ++j) {
-      ASSERT_TRUE(WaitForCursor(session, 7 * static_cast<int>(j + 1) + 3, static_cast<int>(i) + 9));
-      session.Type(rows[i][j] + "\r");
-    }
-  }
+  TypeSystem(session, rows);
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
   ASSERT_TRUE(WaitForKeyLine(session));
 }
 

@@ -239,7 +239,9 @@ TEST_F(ReportTest, SolutionSetOfThreeFreeVariablesKeepsEveryVectorInItsColumns) 
       cells += cp;
       i += static_cast<std::size_t>(length);
     }
-    if (line >= 2) EXPECT_EQ(cells.size(), line == 3 ? 69u : 74u) << line;
+    if (line >= 2) {
+      EXPECT_EQ(cells.size(), line == 3 ? 69u : 74u) << line;
+    }
     for (int r = 0; r <= 3; ++r) {
       const std::size_t left = 10 + 16 * r;
       const std::size_t right = 20 + 16 * r;

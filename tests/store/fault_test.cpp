@@ -161,7 +161,9 @@ TEST_F(FaultTest, DeleteStopsAtEveryFailureWithTheTaskFileWhole) {
     }
     EXPECT_TRUE(child.Status == 160 || child.Status == 161) << child.Status;
     ExpectStopReport(child);
-    if (auto temp = ReadFile("MERKO.TMP")) EXPECT_EQ(temp->size() % 694, 0u);
+    if (auto temp = ReadFile("MERKO.TMP")) {
+      EXPECT_EQ(temp->size() % 694, 0u);
+    }
   }
 }
 
