@@ -4,13 +4,14 @@
 #include <fcntl.h>
 #include <linux/kd.h>
 #include <sys/ioctl.h>
+#include <term.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
-#include <csignal>
 #include <clocale>
+#include <csignal>
 #include <ctime>
 
 #include "console/cp437.h"
@@ -20,29 +21,31 @@ namespace merko {
 namespace {
 
 // The console's colour order (blue is 1, red 4) is not the terminal's (red 1, blue 4).
-constexpr std::array<short, 8> kTerminalColour = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,
-                                                  COLOR_CYAN,  COLOR_RED,     COLOR_MAGENTA,
-                                                  COLOR_YELLOW, COLOR_WHITE};
+constexpr std::array<int, 8> kTerminalColour = {COLOR_BLACK,  COLOR_BLUE, COLOR_GREEN,
+                                                COLOR_CYAN,   COLOR_RED,  COLOR_MAGENTA,
+                                                COLOR_YELLOW, COLOR_WHITE};
 
 constexpr const char* kTooSmall = "Bitte das Fenster auf mindestens 80 x 25 Zeichen vergrößern.";
 
 bool active = false;
-bool fullColour = false;
 termios savedModes{};
 bool haveSavedModes = false;
-// Precomputed so that a signal handler can give the terminal back with write(2) alone.
+termios programModes{};
+bool haveProgramModes = false;
+// Precomputed so that a signal handler can give the terminal back, and take it again after a
+// suspension, with write(2) and tcsetattr(3) alone.
 std::string restoreSequence;
+std::string resumeSequence;
+volatile std::sig_atomic_t resumed = 0;
 
-void AppendCap(std::string& out, const char* name) {
-  char* cap = tigetstr(const_cast<char*>(name));
-  if (cap != nullptr && cap != reinterpret_cast<char*>(-1)) out += cap;
+void WriteRaw(const std::string& bytes) {
+  if (bytes.empty()) return;
+  ssize_t ignored = write(STDOUT_FILENO, bytes.data(), bytes.size());
+  (void)ignored;
 }
 
 void RestoreFromSignal() {
-  if (!restoreSequence.empty()) {
-    ssize_t ignored = write(STDOUT_FILENO, restoreSequence.data(), restoreSequence.size());
-    (void)ignored;
-  }
+  WriteRaw(restoreSequence);
   if (haveSavedModes) tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedModes);
 }
 
@@ -58,6 +61,36 @@ void OnCrashSignal(int signal) {
   raise(signal);
 }
 
+void OnSuspend(int signal);
+
+void InstallSuspendHandler() {
+  struct sigaction action {};
+  sigemptyset(&action.sa_mask);
+  // No SA_RESTART: the waiting key read returns, so that the screen is drawn anew at once.
+  action.sa_handler = OnSuspend;
+  sigaction(SIGTSTP, &action, nullptr);
+}
+
+// Ctrl-Z: the shell gets its terminal back as it was; on resumption the program takes it again
+// and the next key wait redraws every cell.
+void OnSuspend(int signal) {
+  int savedErrno = errno;
+  RestoreFromSignal();
+  std::signal(signal, SIG_DFL);
+  // The signal is blocked while its handler runs; unblocked, it stops the process right here.
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(signal);
+  // Continued.
+  InstallSuspendHandler();
+  if (haveProgramModes) tcsetattr(STDIN_FILENO, TCSADRAIN, &programModes);
+  WriteRaw(resumeSequence);
+  resumed = 1;
+  errno = savedErrno;
+}
+
 void InstallSignalHandlers() {
   struct sigaction action {};
   sigemptyset(&action.sa_mask);
@@ -68,31 +101,55 @@ void InstallSignalHandlers() {
   for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaction(s, &action, nullptr);
 }
 
-short PairFor(std::uint8_t attribute) {
-  int fg = attribute & 0x0F;
-  int bg = (attribute >> 4) & 0x07;
-  if (fullColour) return static_cast<short>(1 + fg + 16 * bg);
-  return static_cast<short>(1 + (fg & 7) + 8 * bg);
-}
-
-void InitColours() {
-  if (!has_colors()) return;
-  start_color();
-  fullColour = COLORS >= 16 && COLOR_PAIRS > 16 * 8;
-  for (int bg = 0; bg < 8; ++bg) {
-    for (int fg = 0; fg < (fullColour ? 16 : 8); ++fg) {
-      short f = static_cast<short>(kTerminalColour[fg & 7] + (fg >= 8 ? 8 : 0));
-      short b = kTerminalColour[bg];
-      init_pair(static_cast<short>(fullColour ? 1 + fg + 16 * bg : 1 + fg + 8 * bg), f, b);
+// Writes all of `bytes` to the terminal.
+void Send(const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;
     }
+    done += static_cast<std::size_t>(n);
   }
 }
 
-attr_t AttributesFor(std::uint8_t attribute) {
-  attr_t a = A_NORMAL;
-  if (!fullColour && (attribute & 0x08) != 0) a |= A_BOLD;
-  if ((attribute & 0x80) != 0) a |= A_BLINK;
-  return a;
+std::string Cap(const char* name) {
+  char* cap = tigetstr(const_cast<char*>(name));
+  if (cap == nullptr || cap == reinterpret_cast<char*>(-1)) return {};
+  return cap;
+}
+
+// The terminal's own codes from terminfo: 16 colours where it has them, else 8 with bold for the
+// bright foregrounds; blink as blink.
+TerminalCodes TerminfoCodes() {
+  TerminalCodes codes;
+  std::string cup = Cap("cup");
+  codes.Move = [cup](int row, int column) -> std::string {
+    if (cup.empty()) return {};
+    return tiparm(cup.c_str(), row, column);
+  };
+  std::string sgr0 = Cap("sgr0"), setaf = Cap("setaf"), setab = Cap("setab");
+  std::string blink = Cap("blink"), bold = Cap("bold"), rev = Cap("rev");
+  const bool sixteen = tigetnum(const_cast<char*>("colors")) >= 16;
+  const bool colour = !setaf.empty() && !setab.empty();
+  codes.Attribute = [=](std::uint8_t attribute) {
+    int fg = attribute & 0x0F;
+    int bg = (attribute >> 4) & 0x07;
+    std::string out = sgr0;
+    if (colour) {
+      int f = kTerminalColour[fg & 7] + (sixteen && fg >= 8 ? 8 : 0);
+      out += tiparm(setaf.c_str(), f);
+      out += tiparm(setab.c_str(), static_cast<int>(kTerminalColour[bg]));
+      if (!sixteen && fg >= 8) out += bold;
+    } else if (bg != 0) {
+      out += rev;
+    }
+    if ((attribute & 0x80) != 0) out += blink;
+    return out;
+  };
+  codes.Clear = Cap("clear");
+  return codes;
 }
 
 }  // namespace
@@ -149,6 +206,8 @@ bool DecodeCursesKey(bool isKeyCode, std::uint32_t value, Key& key) {
 NcursesTerminal::NcursesTerminal() {
   std::setlocale(LC_ALL, "");
   if (tcgetattr(STDIN_FILENO, &savedModes) == 0) haveSavedModes = true;
+  // Installed before ncurses starts, so that ncurses leaves suspension to this terminal.
+  InstallSuspendHandler();
   initscr();
   cbreak();
   noecho();
@@ -156,19 +215,21 @@ NcursesTerminal::NcursesTerminal() {
   intrflush(stdscr, FALSE);
   keypad(stdscr, TRUE);
   set_escdelay(25);
-  InitColours();
-  // The line editor's Ctrl-S must reach the program: no XON/XOFF flow control. Saved as the
-  // program mode so that ncurses brings it back after a suspension with Ctrl-Z.
+  // The line editor's Ctrl-S must reach the program: no XON/XOFF flow control.
   termios modes{};
   if (tcgetattr(STDIN_FILENO, &modes) == 0) {
     modes.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF);
     tcsetattr(STDIN_FILENO, TCSANOW, &modes);
     def_prog_mode();
+    programModes = modes;
+    haveProgramModes = true;
   }
-  restoreSequence.clear();
-  AppendCap(restoreSequence, "sgr0");
-  AppendCap(restoreSequence, "cnorm");
-  AppendCap(restoreSequence, "rmcup");
+  // ncurses takes the terminal (alternate screen, keypad mode) with this one refresh; from here
+  // on it only decodes keys, and the painter draws.
+  refresh();
+  painter_ = std::make_unique<ScreenPainter>(TerminfoCodes());
+  restoreSequence = Cap("sgr0") + Cap("cnorm") + Cap("rmcup");
+  resumeSequence = Cap("smcup") + Cap("smkx") + Cap("cnorm");
   active = true;
   SetIoStopHook(&NcursesTerminal::Restore);
   InstallSignalHandlers();
@@ -179,6 +240,7 @@ NcursesTerminal::~NcursesTerminal() { Restore(); }
 void NcursesTerminal::Restore() {
   if (!active) return;
   active = false;
+  WriteRaw(Cap("sgr0"));
   endwin();
   if (haveSavedModes) tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedModes);
 }
@@ -187,55 +249,34 @@ bool NcursesTerminal::LargeEnough() const {
   return COLS >= ScreenModel::kColumns && LINES >= ScreenModel::kRows;
 }
 
-void NcursesTerminal::ShowTooSmall() {
-  erase();
-  attrset(A_NORMAL);
-  mvaddnstr(0, 0, kTooSmall, -1);
-  drawnValid_ = false;  // the note has taken the cells' place
-  showingNote_ = true;
-  refresh();
-}
-
-void NcursesTerminal::Draw(const ScreenModel& screen, bool all) {
-  const bool colours = has_colors();
-  for (int row = 1; row <= ScreenModel::kRows; ++row) {
-    for (int column = 1; column <= ScreenModel::kColumns; ++column) {
-      const Cell& cell = screen.At(column, row);
-      Cell& drawn =
-          drawn_[static_cast<std::size_t>((row - 1) * ScreenModel::kColumns + column - 1)];
-      if (!all && drawnValid_ && drawn == cell) continue;
-      drawn = cell;
-      wchar_t glyph[2] = {static_cast<wchar_t>(Cp437ToUnicode(cell.Code)), 0};
-      cchar_t cc;
-      setcchar(&cc, glyph, AttributesFor(cell.Attribute), colours ? PairFor(cell.Attribute) : 0,
-               nullptr);
-      mvadd_wch(row - 1, column - 1, &cc);
-    }
-  }
-  drawnValid_ = true;
-}
-
 void NcursesTerminal::Present(const ScreenModel& screen) {
   last_ = &screen;
   if (!LargeEnough()) {
-    ShowTooSmall();
+    if (!showingNote_) {
+      Send(Cap("sgr0") + Cap("clear") + kTooSmall);
+      showingNote_ = true;
+      painter_->Forget();
+    }
     return;
   }
-  if (showingNote_) {
-    erase();
-    showingNote_ = false;
-  }
-  // ncurses compares with what the terminal shows and sends only the changed cells.
-  Draw(screen, false);
-  curs_set(1);
-  move(screen.AbsoluteCursorRow() - 1, screen.AbsoluteCursorColumn() - 1);
-  refresh();
+  showingNote_ = false;
+  Send(painter_->Frame(screen));
+}
+
+void NcursesTerminal::Redraw() {
+  painter_->Forget();
+  showingNote_ = false;
+  if (last_ != nullptr) Present(*last_);
 }
 
 Key NcursesTerminal::NextKey() {
   for (;;) {
     wint_t value = 0;
     int kind = get_wch(&value);
+    if (resumed != 0) {
+      resumed = 0;
+      Redraw();
+    }
     if (kind == ERR) {
       if (errno == EINTR) continue;
       // Standard input has gone (the terminal closed): nothing more can be typed.
@@ -243,11 +284,10 @@ Key NcursesTerminal::NextKey() {
       _exit(128 + SIGHUP);
     }
     if (kind == KEY_CODE_YES && value == KEY_RESIZE) {
-      if (last_ != nullptr) {
-        drawnValid_ = false;  // a new size may have cut cells off
-        clearok(curscr, TRUE);
-        Present(*last_);
-      }
+      // A new size may have cut cells off or shown the note: draw everything again, after
+      // ncurses has had its own (blank) refresh of the resized screen.
+      refresh();
+      Redraw();
       continue;
     }
     Key key;
@@ -258,12 +298,12 @@ Key NcursesTerminal::NextKey() {
   }
 }
 
-void NcursesTerminal::Bell() { beep(); }
+void NcursesTerminal::Bell() { Send(Cap("bel")); }
 
 void NcursesTerminal::Tone(int hz) {
   (void)hz;
   // A terminal has no speaker of its own; its bell is the nearest sound.
-  beep();
+  Bell();
 }
 
 void NcursesTerminal::Wait(int milliseconds) {

@@ -1,11 +1,12 @@
 #pragma once
-// The real terminal: the screen model drawn through ncursesw on the alternate screen, keys
-// decoded into PC key codes.
+// The real terminal: ncursesw takes the terminal (alternate screen, raw keys) and decodes the
+// keys into PC key codes; the screen painter draws the model with the terminal's own codes.
 
-#include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "console/screen_painter.h"
 #include "console/terminal.h"
 
 namespace merko {
@@ -31,16 +32,13 @@ class NcursesTerminal final : public Terminal {
   static void Restore();
 
  private:
-  void Draw(const ScreenModel& screen, bool all);
   bool LargeEnough() const;
-  void ShowTooSmall();
+  // The terminal's contents are unknown: clear it and draw every cell.
+  void Redraw();
 
   const ScreenModel* last_ = nullptr;
   bool showingNote_ = false;
-  // The cells last handed to ncurses, so that a Present touches only the cells that changed:
-  // handing it all 2,000 each time cost more than the rest of a keystroke together.
-  std::array<Cell, ScreenModel::kColumns * ScreenModel::kRows> drawn_{};
-  bool drawnValid_ = false;
+  std::unique_ptr<ScreenPainter> painter_;
 };
 
 // Maps an ncurses key (from get_wch) onto PC key codes; gives false for keys the program does

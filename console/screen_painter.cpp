@@ -1,0 +1,73 @@
+#include "console/screen_painter.h"
+
+#include <array>
+
+#include "console/cp437.h"
+
+namespace merko {
+namespace {
+
+// The console's colour order (blue is 1, red 4) is not the terminal's (red 1, blue 4).
+constexpr std::array<int, 8> kAnsiColour = {0, 4, 2, 6, 1, 5, 3, 7};
+
+}  // namespace
+
+TerminalCodes AnsiCodes() {
+  TerminalCodes codes;
+  codes.Move = [](int row, int column) {
+    return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
+  };
+  codes.Attribute = [](std::uint8_t attribute) {
+    int fg = attribute & 0x0F;
+    int bg = (attribute >> 4) & 0x07;
+    std::string sgr = "\x1b[0;";
+    sgr += std::to_string((fg >= 8 ? 90 : 30) + kAnsiColour[fg & 7]);
+    sgr += ";" + std::to_string(40 + kAnsiColour[bg]);
+    if ((attribute & 0x80) != 0) sgr += ";5";
+    return sgr + "m";
+  };
+  codes.Clear = "\x1b[H\x1b[2J";
+  return codes;
+}
+
+std::string ScreenPainter::Frame(const ScreenModel& screen) {
+  std::string out;
+  if (!valid_) {
+    // Cleared in the start-up attribute; only the cells that differ from a blank are drawn.
+    out += codes_.Attribute(7);
+    out += codes_.Clear;
+    drawn_.fill(Cell{' ', 7});
+    valid_ = true;
+    pen_ = 7;
+    row_ = 1;
+    column_ = 1;
+  }
+  for (int row = 1; row <= ScreenModel::kRows; ++row) {
+    for (int column = 1; column <= ScreenModel::kColumns; ++column) {
+      const Cell& cell = screen.At(column, row);
+      Cell& drawn =
+          drawn_[static_cast<std::size_t>((row - 1) * ScreenModel::kColumns + column - 1)];
+      if (drawn == cell) continue;
+      drawn = cell;
+      if (row != row_ || column != column_) out += codes_.Move(row - 1, column - 1);
+      if (cell.Attribute != pen_) {
+        out += codes_.Attribute(cell.Attribute);
+        pen_ = cell.Attribute;
+      }
+      AppendUtf8(out, Cp437ToUnicode(cell.Code));
+      row_ = row;
+      // After the last column terminals differ in where the cursor stands.
+      column_ = column < ScreenModel::kColumns ? column + 1 : -1;
+    }
+  }
+  int row = screen.AbsoluteCursorRow();
+  int column = screen.AbsoluteCursorColumn();
+  if (row != row_ || column != column_) {
+    out += codes_.Move(row - 1, column - 1);
+    row_ = row;
+    column_ = column;
+  }
+  return out;
+}
+
+}  // namespace merko

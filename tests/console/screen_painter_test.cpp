@@ -1,0 +1,120 @@
+#include "console/screen_painter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace merko {
+namespace {
+
+// Readable codes, so that a frame reads like "<7>[clear]<1,1>x".
+TerminalCodes TestCodes() {
+  TerminalCodes codes;
+  codes.Move = [](int row, int column) {
+    return "<" + std::to_string(row + 1) + "," + std::to_string(column + 1) + ">";
+  };
+  codes.Attribute = [](std::uint8_t a) { return "{" + std::to_string(a) + "}"; };
+  codes.Clear = "[clear]";
+  return codes;
+}
+
+TEST(ScreenPainter, FirstFrameClearsAndDrawsOnlyWhatIsNotBlank) {
+  ScreenModel screen;
+  ScreenPainter painter(TestCodes());
+  screen.MoveCursor(3, 2);
+  screen.Put('a');
+  EXPECT_EQ(painter.Frame(screen), "{7}[clear]<2,3>a");
+}
+
+TEST(ScreenPainter, SendsOnlyTheChangedCells) {
+  struct Case {
+    const char* name;
+    std::function<void(ScreenModel&)> change;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"nothing", [](ScreenModel&) {}, ""},
+      // A typed digit right behind the last one: the glyph alone.
+      {"next_digit", [](ScreenModel& s) { s.Put('2'); }, "2"},
+      {"attribute_change",
+       [](ScreenModel& s) {
+         s.SetAttribute(120);
+         s.Put('3');
+       },
+       "{120}3"},
+      {"elsewhere",
+       [](ScreenModel& s) {
+         s.MoveCursor(1, 5);
+         s.Put('z');
+       },
+       "<5,1>z"},
+      {"cursor_only", [](ScreenModel& s) { s.MoveCursor(10, 10); }, "<10,10>"},
+      {"blank_over_text",
+       [](ScreenModel& s) {
+         s.MoveCursor(1, 1);
+         s.ClearToEol();
+       },
+       "<1,1> <1,1>"},
+  };
+  for (const Case& c : cases) {
+    ScreenModel screen;
+    ScreenPainter painter(TestCodes());
+    screen.Put('1');
+    (void)painter.Frame(screen);
+    c.change(screen);
+    EXPECT_EQ(painter.Frame(screen), c.want) << c.name;
+  }
+}
+
+TEST(ScreenPainter, TheCursorPositionIsUnknownAfterTheLastColumn) {
+  ScreenModel screen;
+  ScreenPainter painter(TestCodes());
+  (void)painter.Frame(screen);
+  screen.SetWindow(1, 1, 80, 2);
+  screen.MoveCursor(80, 1);
+  screen.Put('x');  // wraps the model's cursor to (1, 2)
+  EXPECT_EQ(painter.Frame(screen), "<1,80>x<2,1>");
+}
+
+TEST(ScreenPainter, ForgetDrawsEverythingAgain) {
+  ScreenModel screen;
+  ScreenPainter painter(TestCodes());
+  screen.Put('q');
+  (void)painter.Frame(screen);
+  painter.Forget();
+  EXPECT_EQ(painter.Frame(screen), "{7}[clear]q");
+}
+
+TEST(ScreenPainter, NoCellReachesTheTerminalAsAControlCharacter) {
+  ScreenModel screen;
+  ScreenPainter painter(AnsiCodes());
+  screen.SetWindow(1, 1, 16, 16);
+  for (int code = 0; code < 256; ++code) {
+    if (code == 7 || code == 8 || code == 10 || code == 13) continue;  // acted on, not stored
+    screen.Put(static_cast<std::uint8_t>(code));
+  }
+  std::string frame = painter.Frame(screen);
+  for (std::size_t i = 0; i < frame.size(); ++i) {
+    auto byte = static_cast<unsigned char>(frame[i]);
+    if (byte == 0x1B) {
+      // Only the painter's own CSI sequences: ESC [ parameters final-byte.
+      ASSERT_LT(i + 1, frame.size());
+      EXPECT_EQ(frame[i + 1], '[') << i;
+      continue;
+    }
+    EXPECT_TRUE(byte >= 0x20 && byte != 0x7F) << "byte " << int(byte) << " at " << i;
+  }
+}
+
+TEST(AnsiCodes, ConsoleColoursMapOntoTheTerminalsOrder) {
+  TerminalCodes codes = AnsiCodes();
+  EXPECT_EQ(codes.Attribute(7), "\x1b[0;37;40m");
+  EXPECT_EQ(codes.Attribute(120), "\x1b[0;90;47m");    // dark grey on light grey
+  EXPECT_EQ(codes.Attribute(240), "\x1b[0;30;47;5m");  // blinking black on light grey
+  EXPECT_EQ(codes.Attribute(0x14), "\x1b[0;31;44m");   // red on blue
+  EXPECT_EQ(codes.Attribute(15), "\x1b[0;97;40m");
+  EXPECT_EQ(codes.Move(24, 79), "\x1b[25;80H");
+}
+
+}  // namespace
+}  // namespace merko
