@@ -15,16 +15,23 @@ constexpr std::array<int, 8> kAnsiColour = {0, 4, 2, 6, 1, 5, 3, 7};
 TerminalCodes AnsiCodes() {
   TerminalCodes codes;
   codes.Move = [](int row, int column) {
-    return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
+    std::string cup = "\x1b[";
+    cup += std::to_string(row + 1);
+    cup += ';';
+    cup += std::to_string(column + 1);
+    cup += 'H';
+    return cup;
   };
   codes.Attribute = [](std::uint8_t attribute) {
     int fg = attribute & 0x0F;
     int bg = (attribute >> 4) & 0x07;
     std::string sgr = "\x1b[0;";
     sgr += std::to_string((fg >= 8 ? 90 : 30) + kAnsiColour[fg & 7]);
-    sgr += ";" + std::to_string(40 + kAnsiColour[bg]);
+    sgr += ';';
+    sgr += std::to_string(40 + kAnsiColour[bg]);
     if ((attribute & 0x80) != 0) sgr += ";5";
-    return sgr + "m";
+    sgr += 'm';
+    return sgr;
   };
   codes.Clear = "\x1b[H\x1b[2J";
   return codes;
