@@ -11,8 +11,9 @@
 // - The stored value written with FormatReal, any number of decimals from 0 to 18, is a text that
 //   ParseReal accepts and that lies within half a unit of the last shown decimal. When the text
 //   shows 13 or more significant digits (|x| >= 10^(13 - decimals), or the scientific form), it
-//   comes back as the same six bytes: 13 digits leave an error below 10^-12 of the value, and a
-//   six-byte value is only moved by an error of 2^-41 (4.5 * 10^-13) of it.
+//   comes back as the same six bytes: 13 digits leave an error of at most 5 * 10^-14 of the
+//   value, and a six-byte value is only moved by an error of 2^-41 (4.5 * 10^-13) of it. In a
+//   field the text is padded with leading blanks, never cut.
 // - A typed number of at most 11 significant digits shown with its own decimals comes back as the
 //   same six bytes ("1.25" shown with 2 decimals is 1.25 again), provided its digits fit 64 bits
 //   and its power of ten is exact (up to 10^27): then both texts are converted with a single
@@ -106,6 +107,9 @@ void CheckRoundTrips(const std::string& typed, const merko::Real6& stored) {
     const merko::ParsedReal back = merko::ParseReal(shown);
     const std::string detail = "shown " + Quoted(shown);
     Check(back.errorPosition == 0, "a shown value is a text ParseReal accepts", detail);
+    const std::string field = merko::FormatReal(x, 12, decimals);
+    Check(field == (shown.size() < 12 ? std::string(12 - shown.size(), ' ') + shown : shown),
+          "a field pads the text with leading blanks and never cuts it", detail);
     const bool scientific = magnitude >= 1e36L;
     if (!scientific) {
       const Extended allowed = 0.5L / PowerOfTen(decimals) * (1 + 0x1p-60L) + magnitude * 0x1p-54L;
