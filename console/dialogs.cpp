@@ -91,8 +91,8 @@ void AskInteger(Console& console, std::string_view prompt, std::int16_t& value, 
     WriteCentred(console, prompt);
     std::string line = console.ReadLine(255);
     ParsedInteger parsed = ParseInteger(line);
-    if (parsed.ok && parsed.value >= low && parsed.value <= high) {
-      value = static_cast<std::int16_t>(parsed.value);
+    if (parsed.Ok && parsed.Value >= low && parsed.Value <= high) {
+      value = static_cast<std::int16_t>(parsed.Value);
       break;
     }
     WriteChar(console.Screen(), 7, 0);

@@ -38,8 +38,8 @@ void EditNumber(Console& console, int column, int row, int width, int decimals, 
     ParsedReal parsed = ParseReal(text);
     // A rejected text gives 0, which is stored like any value; a number beyond six bytes cannot
     // be stored at all and is refused like a typing error.
-    bool stored = StoreReal(parsed.value, value);
-    if (parsed.errorPosition == 0 && stored) {
+    bool stored = StoreReal(parsed.Value, value);
+    if (parsed.ErrorPosition == 0 && stored) {
       break;
     }
     WriteChar(screen, 7, 0);

@@ -7,8 +7,8 @@
 namespace merko {
 
 struct ParsedInteger {
-  std::int32_t value = 0;
-  bool ok = false;
+  std::int32_t Value = 0;
+  bool Ok = false;
 };
 
 // Leading blanks, an optional sign, then decimal digits or "$" and hexadecimal digits in either

@@ -8,8 +8,8 @@
 namespace merko {
 
 struct ParsedReal {
-  Extended value = 0;
-  int errorPosition = 0;  // 0: accepted; else the 1-based index of the first character not taken
+  Extended Value = 0;
+  int ErrorPosition = 0;  // 0: accepted; else the 1-based index of the first character not taken
 };
 
 [[nodiscard]] ParsedReal ParseReal(std::string_view text);

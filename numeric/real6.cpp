@@ -46,13 +46,13 @@ constexpr std::uint64_t kFractionMask = (std::uint64_t{1} << 39) - 1;
 }  // namespace
 
 Extended Real6::Value() const {
-  const int e = bytes[0];
+  const int e = Bytes[0];
   if (e == 0) {
     return 0;
   }
   std::uint64_t fraction = 0;
   for (int i = 5; i >= 1; --i) {
-    fraction = (fraction << 8) | bytes[static_cast<std::size_t>(i)];
+    fraction = (fraction << 8) | Bytes[static_cast<std::size_t>(i)];
   }
   ExtendedBits bits;
   bits.Negative = (fraction & (std::uint64_t{1} << 39)) != 0;
@@ -94,9 +94,9 @@ bool StoreReal(Extended value, Real6& out) {
   if (bits.Negative) {
     fraction |= std::uint64_t{1} << 39;
   }
-  out.bytes[0] = static_cast<std::uint8_t>(e);
+  out.Bytes[0] = static_cast<std::uint8_t>(e);
   for (std::size_t i = 1; i <= 5; ++i) {
-    out.bytes[i] = static_cast<std::uint8_t>(fraction & 0xFFU);
+    out.Bytes[i] = static_cast<std::uint8_t>(fraction & 0xFFU);
     fraction >>= 8;
   }
   return true;
@@ -110,9 +110,9 @@ Real6 ToReal6(Extended value) {
   if (std::isnan(value)) {
     return Real6{};
   }
-  result.bytes = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F};
+  result.Bytes = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F};
   if (std::signbit(value)) {
-    result.bytes[5] = 0xFF;
+    result.Bytes[5] = 0xFF;
   }
   return result;
 }

@@ -19,11 +19,11 @@ static_assert(std::numeric_limits<long double>::digits == 64 &&
 struct Real6 {
   // Byte 0: biased exponent (0 means zero); bytes 1..5: 39-bit fraction, least significant byte
   // first; bit 7 of byte 5: sign.
-  std::array<std::uint8_t, 6> bytes{};
+  std::array<std::uint8_t, 6> Bytes{};
 
   // Exact load into extended precision.
   [[nodiscard]] Extended Value() const;
-  [[nodiscard]] bool IsZero() const { return bytes[0] == 0; }
+  [[nodiscard]] bool IsZero() const { return Bytes[0] == 0; }
   friend bool operator==(const Real6&, const Real6&) = default;
 };
 

@@ -12,7 +12,7 @@ TaskRecordBytes Encode(const TaskRecord& record) {
   std::size_t at = kCoeffsOffset;
   for (const auto& row : record.Coeffs) {
     for (const Real6& element : row) {
-      for (std::uint8_t b : element.bytes) bytes[at++] = b;
+      for (std::uint8_t b : element.Bytes) bytes[at++] = b;
     }
   }
   return bytes;
@@ -26,7 +26,7 @@ TaskRecord Decode(std::span<const std::uint8_t, kTaskRecordSize> bytes) {
   std::size_t at = kCoeffsOffset;
   for (auto& row : record.Coeffs) {
     for (Real6& element : row) {
-      for (std::uint8_t& b : element.bytes) b = bytes[at++];
+      for (std::uint8_t& b : element.Bytes) b = bytes[at++];
     }
   }
   return record;

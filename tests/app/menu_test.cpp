@@ -92,9 +92,9 @@ TEST_F(MenuTest, AfterAnExtendedKeyOnlyEscAndTheSecondCodesOfF1ToF9Count) {
   // F10 or an arrow key is taken as the first code 0; letters are then ignored, while the plain
   // characters with codes 59 to 67 act as F1 to F9 ('B', 66, as F8).
   struct Case {
-    const char* name;
-    std::function<void()> keys;
-    int wantRefusals;
+    const char* Name;
+    std::function<void()> Keys;
+    int WantRefusals;
   };
   const Case cases[] = {
       {"f10_then_letters_then_f8", [&] { term.Function(10).Type("hr").Function(8); }, 1},
@@ -107,11 +107,11 @@ TEST_F(MenuTest, AfterAnExtendedKeyOnlyEscAndTheSecondCodesOfF1ToF9Count) {
     term.OnWait = [&](const ScreenModel& m, int) {
       if (RowText(m, 25, 23, 57) == kRefusal) ++refusals;
     };
-    c.keys();
+    c.Keys();
     RunMenu();
-    EXPECT_EQ(refusals, c.wantRefusals) << c.name;
-    EXPECT_EQ(term.KeysLeft(), 0u) << c.name;
-    EXPECT_FALSE(state.QuitRequested) << c.name;
+    EXPECT_EQ(refusals, c.WantRefusals) << c.Name;
+    EXPECT_EQ(term.KeysLeft(), 0u) << c.Name;
+    EXPECT_FALSE(state.QuitRequested) << c.Name;
   }
 }
 

@@ -53,20 +53,20 @@ TEST_F(DialogTest, MessageIsCentredForOneAndAHalfSecondsAfterTwoBells) {
 
 TEST_F(DialogTest, CentringRuleTable) {
   struct Case {
-    std::string text;
-    int firstColumn;
+    std::string Text;
+    int FirstColumn;
   };
   for (const Case& c : {Case{"Fehler ! ", 36}, Case{"Einzelschritt-Modus ? (j/n) ", 27},
                         Case{std::string(72, 'x'), 5}, Case{"", 0}}) {
     std::string during;
     term.OnWait = [&](const ScreenModel& m, int) { during = RowText(m, 25, 1, 79); };
-    ShowMessage(console, c.text);
-    if (c.text.empty()) {
+    ShowMessage(console, c.Text);
+    if (c.Text.empty()) {
       EXPECT_EQ(during, std::string(79, ' '));
     } else {
-      EXPECT_EQ(during.find_first_not_of(' '), static_cast<std::size_t>(c.firstColumn - 1))
-          << c.text;
-      EXPECT_EQ(during.substr(c.firstColumn - 1, c.text.size()), c.text);
+      EXPECT_EQ(during.find_first_not_of(' '), static_cast<std::size_t>(c.FirstColumn - 1))
+          << c.Text;
+      EXPECT_EQ(during.substr(c.FirstColumn - 1, c.Text.size()), c.Text);
     }
   }
 }
@@ -79,8 +79,8 @@ TEST_F(DialogTest, MessageLeavesPendingKeysForTheNextInput) {
 
 TEST_F(DialogTest, AskYesNoTakesOnlyJAndNInEitherCase) {
   struct Case {
-    std::function<void(ScriptedTerminal&)> keys;
-    bool want;
+    std::function<void(ScriptedTerminal&)> Keys;
+    bool Want;
   };
   const Case cases[] = {
       {[](auto& t) { t.Type("j"); }, true},
@@ -89,10 +89,10 @@ TEST_F(DialogTest, AskYesNoTakesOnlyJAndNInEitherCase) {
       {[](auto& t) { t.Type("yn"); }, false},
   };
   for (const Case& c : cases) {
-    c.keys(term);
-    bool answer = !c.want;
+    c.Keys(term);
+    bool answer = !c.Want;
     AskYesNo(console, "Programm wirklich beenden ? (j/n) ", answer);
-    EXPECT_EQ(answer, c.want);
+    EXPECT_EQ(answer, c.Want);
     EXPECT_EQ(term.KeysLeft(), 0u);
     ExpectDialogClosed();
   }

@@ -30,13 +30,13 @@ constexpr int kWindowRight = 79;
 
 Real6 Bytes(std::array<std::uint8_t, 6> bytes) {
   Real6 value;
-  value.bytes = bytes;
+  value.Bytes = bytes;
   return value;
 }
 
 std::string HexBytes(const Real6& value) {
   std::string text;
-  for (std::uint8_t b : value.bytes) {
+  for (std::uint8_t b : value.Bytes) {
     static const char* const kDigits = "0123456789ABCDEF";
     text += kDigits[b >> 4];
     text += kDigits[b & 15];

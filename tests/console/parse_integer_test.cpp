@@ -6,9 +6,9 @@ namespace merko {
 namespace {
 
 struct Case {
-  const char* text;
-  bool ok;
-  std::int32_t value;
+  const char* Text;
+  bool Ok;
+  std::int32_t Value;
 };
 
 TEST(ParseInteger, Table) {
@@ -23,9 +23,9 @@ TEST(ParseInteger, Table) {
       {"1f", false, 0},        {"0", true, 0},            {"007", true, 7},
   };
   for (const Case& c : cases) {
-    ParsedInteger parsed = ParseInteger(c.text);
-    EXPECT_EQ(parsed.ok, c.ok) << '"' << c.text << '"';
-    EXPECT_EQ(parsed.value, c.value) << '"' << c.text << '"';
+    ParsedInteger parsed = ParseInteger(c.Text);
+    EXPECT_EQ(parsed.Ok, c.Ok) << '"' << c.Text << '"';
+    EXPECT_EQ(parsed.Value, c.Value) << '"' << c.Text << '"';
   }
 }
 

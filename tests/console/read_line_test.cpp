@@ -11,10 +11,10 @@ using testing::RowText;
 using testing::ScriptedTerminal;
 
 struct LineCase {
-  const char* name;
-  std::function<void(ScriptedTerminal&)> keys;
-  std::string want;
-  std::string wantEcho;  // row 1, columns 1..10
+  const char* Name;
+  std::function<void(ScriptedTerminal&)> Keys;
+  std::string Want;
+  std::string WantEcho;  // row 1, columns 1..10
 };
 
 class ReadLineTest : public ::testing::TestWithParam<LineCase> {};
@@ -24,13 +24,13 @@ TEST_P(ReadLineTest, EditsLikeTheLineEditor) {
   Console console(term);
   console.SetWindow(1, 1, 10, 3);
   term.Line("abc").Then([] {});
-  GetParam().keys(term);
+  GetParam().Keys(term);
   std::string first = console.ReadLine();
   EXPECT_EQ(first, "abc");
   console.MoveCursor(1, 1);
   console.ClearToEol();
-  EXPECT_EQ(console.ReadLine(), GetParam().want);
-  EXPECT_EQ(RowText(console.Model(), 1, 1, 10), GetParam().wantEcho);
+  EXPECT_EQ(console.ReadLine(), GetParam().Want);
+  EXPECT_EQ(RowText(console.Model(), 1, 1, 10), GetParam().WantEcho);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "q", "q         "},
         LineCase{"other_controls_ignored", [](auto& t) { t.Key(2).Key(9).Type("q").Return(); },
                  "q", "q         "}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(ReadLine, TakesAtMost126CharactersAndKeepsTheCapacity) {
   ScriptedTerminal term;

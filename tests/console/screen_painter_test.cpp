@@ -28,9 +28,9 @@ TEST(ScreenPainter, FirstFrameClearsAndDrawsOnlyWhatIsNotBlank) {
 
 TEST(ScreenPainter, SendsOnlyTheChangedCells) {
   struct Case {
-    const char* name;
-    std::function<void(ScreenModel&)> change;
-    std::string want;
+    const char* Name;
+    std::function<void(ScreenModel&)> Change;
+    std::string Want;
   };
   const Case cases[] = {
       {"nothing", [](ScreenModel&) {}, ""},
@@ -61,8 +61,8 @@ TEST(ScreenPainter, SendsOnlyTheChangedCells) {
     ScreenPainter painter(TestCodes());
     screen.Put('1');
     (void)painter.Frame(screen);
-    c.change(screen);
-    EXPECT_EQ(painter.Frame(screen), c.want) << c.name;
+    c.Change(screen);
+    EXPECT_EQ(painter.Frame(screen), c.Want) << c.Name;
   }
 }
 

@@ -16,13 +16,13 @@ void PutText(ScreenModel& screen, const std::string& text) {
 }
 
 struct WriteCase {
-  const char* name;
-  int left, top, right, bottom;  // window
-  int column, row;               // start, window-relative
-  std::string text;
-  int wantColumn, wantRow;  // cursor afterwards, window-relative
-  int checkRow;             // absolute screen row to read
-  std::string wantRow_;     // its text from the window's left to right edge
+  const char* Name;
+  int Left, Top, Right, Bottom;  // window
+  int Column, Row;               // start, window-relative
+  std::string Text;
+  int WantColumn, WantRow;  // cursor afterwards, window-relative
+  int CheckRow;             // absolute screen row to read
+  std::string WantText;     // its text from the window's left to right edge
 };
 
 class ScreenWriteTest : public ::testing::TestWithParam<WriteCase> {};
@@ -30,12 +30,12 @@ class ScreenWriteTest : public ::testing::TestWithParam<WriteCase> {};
 TEST_P(ScreenWriteTest, WritesWrapsAndScrollsInsideTheWindow) {
   const WriteCase& c = GetParam();
   ScreenModel screen;
-  screen.SetWindow(c.left, c.top, c.right, c.bottom);
-  screen.MoveCursor(c.column, c.row);
-  PutText(screen, c.text);
-  EXPECT_EQ(screen.CursorColumn(), c.wantColumn);
-  EXPECT_EQ(screen.CursorRow(), c.wantRow);
-  EXPECT_EQ(RowText(screen, c.checkRow, c.left, c.right), c.wantRow_);
+  screen.SetWindow(c.Left, c.Top, c.Right, c.Bottom);
+  screen.MoveCursor(c.Column, c.Row);
+  PutText(screen, c.Text);
+  EXPECT_EQ(screen.CursorColumn(), c.WantColumn);
+  EXPECT_EQ(screen.CursorRow(), c.WantRow);
+  EXPECT_EQ(RowText(screen, c.CheckRow, c.Left, c.Right), c.WantText);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
                   std::string(79, ' ')},
         WriteCase{"control_codes_are_glyphs", 1, 1, 4, 1, 1, 1, "\x01\x1a", 3, 1, 1,
                   "\u263A\u2192  "}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(ScreenModel, SetWindowRejectsBadRectanglesAndKeepsTheOldOne) {
   ScreenModel screen;

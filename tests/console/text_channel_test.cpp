@@ -13,11 +13,11 @@ namespace {
 
 class Recorder final : public TextChannel {
  public:
-  std::string text;
-  int failWith = 0;
+  std::string Text;
+  int FailWith = 0;
   int Deliver(std::string_view t) override {
-    if (failWith != 0) return failWith;
-    text += t;
+    if (FailWith != 0) return FailWith;
+    Text += t;
     return 0;
   }
 };
@@ -30,21 +30,21 @@ TEST(TextChannel, FieldWidthsPadOnTheLeftAndNeverCut) {
   WriteInteger(r, -12, 0);
   WriteChar(r, 'x', 2);
   WriteNewLine(r);
-  EXPECT_EQ(r.text, "  abcabcdef         7-12 x\r\n");
+  EXPECT_EQ(r.Text, "  abcabcdef         7-12 x\r\n");
 }
 
 TEST(TextChannel, AFailureStaysPendingAndDropsLaterWrites) {
   Recorder r;
-  r.failWith = 160;
+  r.FailWith = 160;
   WriteText(r, "a", 0);
   EXPECT_EQ(PendingIoError(), 160);
-  r.failWith = 0;
+  r.FailWith = 0;
   WriteText(r, "b", 0);
-  EXPECT_EQ(r.text, "");
+  EXPECT_EQ(r.Text, "");
   EXPECT_EQ(TakeIoResult(), 160);
   EXPECT_EQ(PendingIoError(), 0);
   WriteText(r, "c", 0);
-  EXPECT_EQ(r.text, "c");
+  EXPECT_EQ(r.Text, "c");
 }
 
 TEST(IoErrorStop, ReportsCodeAndPlaceAndExitsWithTheCode) {

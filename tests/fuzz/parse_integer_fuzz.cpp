@@ -54,24 +54,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   merko::fuzz::subject = text;
   const merko::ParsedInteger parsed = merko::ParseInteger(text);
   const merko::ParsedInteger expected = Reference(text);
-  Check(parsed.ok == expected.ok, "refused exactly when the text is no integer up to 2^31 - 1");
-  if (!parsed.ok) {
-    Check(parsed.value == 0, "a refused text gives 0");
+  Check(parsed.Ok == expected.Ok, "refused exactly when the text is no integer up to 2^31 - 1");
+  if (!parsed.Ok) {
+    Check(parsed.Value == 0, "a refused text gives 0");
     return 0;
   }
-  Check(parsed.value >= -INT32_MAX && parsed.value <= INT32_MAX,
+  Check(parsed.Value >= -INT32_MAX && parsed.Value <= INT32_MAX,
         "an accepted integer lies within +-(2^31 - 1)");
-  Check(parsed.value == expected.value, "the integer is the one the digits spell");
+  Check(parsed.Value == expected.Value, "the integer is the one the digits spell");
 
   const long long magnitude =
-      parsed.value < 0 ? -static_cast<long long>(parsed.value) : parsed.value;
+      parsed.Value < 0 ? -static_cast<long long>(parsed.Value) : parsed.Value;
   char decimal[32];
   char hexadecimal[32];
-  std::snprintf(decimal, sizeof decimal, "%d", parsed.value);
-  std::snprintf(hexadecimal, sizeof hexadecimal, "%s$%llX", parsed.value < 0 ? "-" : "", magnitude);
+  std::snprintf(decimal, sizeof decimal, "%d", parsed.Value);
+  std::snprintf(hexadecimal, sizeof hexadecimal, "%s$%llX", parsed.Value < 0 ? "-" : "", magnitude);
   for (const char* again : {decimal, hexadecimal}) {
     const merko::ParsedInteger back = merko::ParseInteger(again);
-    Check(back.ok && back.value == parsed.value, "an accepted integer reads back from its text",
+    Check(back.Ok && back.Value == parsed.Value, "an accepted integer reads back from its text",
           again);
   }
   return 0;

@@ -106,19 +106,19 @@ void CheckRoundTrips(const std::string& typed, const merko::Real6& stored) {
     const std::string shown = merko::FormatReal(x, 0, decimals);
     const merko::ParsedReal back = merko::ParseReal(shown);
     const std::string detail = "shown " + Quoted(shown);
-    Check(back.errorPosition == 0, "a shown value is a text ParseReal accepts", detail);
+    Check(back.ErrorPosition == 0, "a shown value is a text ParseReal accepts", detail);
     const std::string field = merko::FormatReal(x, 12, decimals);
     Check(field == (shown.size() < 12 ? std::string(12 - shown.size(), ' ') + shown : shown),
           "a field pads the text with leading blanks and never cuts it", detail);
     const bool scientific = magnitude >= 1e36L;
     if (!scientific) {
       const Extended allowed = 0.5L / PowerOfTen(decimals) * (1 + 0x1p-60L) + magnitude * 0x1p-54L;
-      Check(std::fabs(back.value - x) <= allowed,
+      Check(std::fabs(back.Value - x) <= allowed,
             "a shown value lies within half a unit of its last decimal", detail);
     }
     if (x == 0 || scientific || magnitude >= PowerOfTen(13) / PowerOfTen(decimals)) {
       merko::Real6 again;
-      Check(merko::StoreReal(back.value, again) && again == stored,
+      Check(merko::StoreReal(back.Value, again) && again == stored,
             "a value shown with 13 significant digits comes back as the same six bytes", detail);
     }
   }
@@ -138,7 +138,7 @@ void CheckRoundTrips(const std::string& typed, const merko::Real6& stored) {
   if (decimals > 18 || shownDigits >= 100000000000ULL) return;
   const std::string shown = merko::FormatReal(x, 0, decimals);
   merko::Real6 again;
-  Check(merko::StoreReal(merko::ParseReal(shown).value, again) && again == stored,
+  Check(merko::StoreReal(merko::ParseReal(shown).Value, again) && again == stored,
         "a short typed number comes back from its own decimals as the same six bytes",
         "shown " + Quoted(shown));
 }
@@ -146,19 +146,19 @@ void CheckRoundTrips(const std::string& typed, const merko::Real6& stored) {
 void CheckParse(const std::string& text) {
   merko::fuzz::subject = text;
   const merko::ParsedReal parsed = merko::ParseReal(text);
-  if (parsed.errorPosition != 0) {
-    Check(parsed.value == 0, "a refused text gives 0");
-    Check(parsed.errorPosition >= 1 &&
-              static_cast<std::size_t>(parsed.errorPosition) <= text.size() + 1,
+  if (parsed.ErrorPosition != 0) {
+    Check(parsed.Value == 0, "a refused text gives 0");
+    Check(parsed.ErrorPosition >= 1 &&
+              static_cast<std::size_t>(parsed.ErrorPosition) <= text.size() + 1,
           "the error position lies in the text or just behind it");
-    for (int i = 0; i + 1 < parsed.errorPosition; ++i) {
+    for (int i = 0; i + 1 < parsed.ErrorPosition; ++i) {
       if (!IsNumberCharacter(text[static_cast<std::size_t>(i)])) {
         merko::fuzz::Fail("every character in front of the error position is taken");
       }
     }
     return;
   }
-  const Extended v = parsed.value;
+  const Extended v = parsed.Value;
   Check(std::isfinite(v), "an accepted value is finite");
   for (char c : text) {
     if (!IsNumberCharacter(c)) merko::fuzz::Fail("an accepted text holds a number only");
@@ -198,7 +198,7 @@ void CheckCleaning(const std::string& cleaned) {
   Check(cleaned.size() <= merko::kNumberTextCapacity, "a cleaned text keeps to 18 characters");
   Check(cleaned.find(' ') == std::string::npos, "a cleaned text has no blank");
   Check(cleaned.empty() || cleaned.front() != '.', "a cleaned text never starts with a point");
-  if (merko::ParseReal(cleaned).errorPosition == 0) {
+  if (merko::ParseReal(cleaned).ErrorPosition == 0) {
     Check(merko::CleanNumberText(cleaned) == cleaned,
           "an accepted cleaned text is its own cleaning");
   }

@@ -64,7 +64,7 @@ Real6 Element(ByteReader& in) {
   const std::uint8_t b = in.Byte();
   if (b >= 0xF0) {
     Real6 raw;
-    for (std::uint8_t& byte : raw.bytes) byte = in.Byte();
+    for (std::uint8_t& byte : raw.Bytes) byte = in.Byte();
     return raw;
   }
   static const Extended kScales[] = {1,    1,      1,     1, 0.5L,     0.25L,  2,     10,

@@ -222,9 +222,9 @@ TEST(FormatRealTest, AgreesWithAnExactDecimalExpansion) {
     Real6 r;
     const std::uint64_t bits = random();
     for (std::size_t b = 0; b < 6; ++b) {
-      r.bytes[b] = static_cast<std::uint8_t>(bits >> (8 * b));
+      r.Bytes[b] = static_cast<std::uint8_t>(bits >> (8 * b));
     }
-    r.bytes[0] = static_cast<std::uint8_t>(1 + random() % 255);
+    r.Bytes[0] = static_cast<std::uint8_t>(1 + random() % 255);
     check(r.Value());
     // Full 64-bit significands over a wider range.
     const long double significand =

@@ -68,18 +68,18 @@ TEST(ParseRealTest, TextsValuesAndErrorPositions) {
   };
   for (const ParseCase& c : cases) {
     const ParsedReal parsed = ParseReal(c.Text);
-    EXPECT_EQ(parsed.errorPosition, c.ErrorPosition) << '"' << c.Text << '"';
-    EXPECT_EQ(parsed.value, c.Value) << '"' << c.Text << '"';
+    EXPECT_EQ(parsed.ErrorPosition, c.ErrorPosition) << '"' << c.Text << '"';
+    EXPECT_EQ(parsed.Value, c.Value) << '"' << c.Text << '"';
   }
 }
 
 TEST(ParseRealTest, ScalesExactlyWherePowersOfTenAreExact) {
   // Up to 19 digits are collected exactly, and a single multiplication or division by an exact
   // power of ten rounds only once: the result is the correctly rounded value.
-  EXPECT_EQ(ParseReal("12345678901234567.89").value, 12345678901234567.89L);
-  EXPECT_EQ(ParseReal("0.000000000000000000000000001").value, 1e-27L);
-  EXPECT_EQ(ParseReal("1E27").value, 1e27L);
-  EXPECT_EQ(ParseReal("-7.25E-1").value, -0.725L);
+  EXPECT_EQ(ParseReal("12345678901234567.89").Value, 12345678901234567.89L);
+  EXPECT_EQ(ParseReal("0.000000000000000000000000001").Value, 1e-27L);
+  EXPECT_EQ(ParseReal("1E27").Value, 1e27L);
+  EXPECT_EQ(ParseReal("-7.25E-1").Value, -0.725L);
 }
 
 TEST(ParseRealTest, LargePowersOfTenStayCloseToTheTrueValue) {
@@ -87,22 +87,22 @@ TEST(ParseRealTest, LargePowersOfTenStayCloseToTheTrueValue) {
   // extended precision, far finer than the six-byte real's 40 bits.
   for (const char* text : {"1E4932", "1E38", "1.7E38", "3E-39", "1E-4900"}) {
     const ParsedReal parsed = ParseReal(text);
-    ASSERT_EQ(parsed.errorPosition, 0) << text;
+    ASSERT_EQ(parsed.ErrorPosition, 0) << text;
     const long double expected = std::strtold(text, nullptr);
-    EXPECT_LE(std::fabs(parsed.value - expected), std::fabs(expected) * 0x1p-58L) << text;
+    EXPECT_LE(std::fabs(parsed.Value - expected), std::fabs(expected) * 0x1p-58L) << text;
   }
 }
 
 TEST(ParseRealTest, TooManyDigitsOverflowWhileCollected) {
   const std::string digits = "1" + std::string(5000, '0');
   const ParsedReal parsed = ParseReal(digits);
-  EXPECT_EQ(parsed.errorPosition, 5002);
-  EXPECT_EQ(parsed.value, 0.0L);
+  EXPECT_EQ(parsed.ErrorPosition, 5002);
+  EXPECT_EQ(parsed.Value, 0.0L);
   // Many digits behind the point scale down in steps without an overflowing power.
   const ParsedReal small = ParseReal("0." + std::string(4990, '0') + "1E4980");
-  EXPECT_EQ(small.errorPosition, 0);
-  EXPECT_GT(small.value, 0.0L);
-  EXPECT_LT(small.value, 1e-10L);
+  EXPECT_EQ(small.ErrorPosition, 0);
+  EXPECT_GT(small.Value, 0.0L);
+  EXPECT_LT(small.Value, 1e-10L);
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ namespace {
 std::string Hex(const Real6& r) {
   std::string text;
   char byte[4];
-  for (std::uint8_t b : r.bytes) {
+  for (std::uint8_t b : r.Bytes) {
     std::snprintf(byte, sizeof byte, "%02X ", b);
     text += byte;
   }
@@ -125,10 +125,10 @@ TEST(Real6Test, EveryStoredValueLoadsAndStoresBackToTheSameBytes) {
     for (std::uint64_t f : fractions) {
       for (int sign = 0; sign <= 1; ++sign) {
         Real6 r;
-        r.bytes[0] = e;
+        r.Bytes[0] = e;
         std::uint64_t bits = f | (static_cast<std::uint64_t>(sign) << 39);
         for (std::size_t i = 1; i <= 5; ++i) {
-          r.bytes[i] = static_cast<std::uint8_t>(bits & 0xFF);
+          r.Bytes[i] = static_cast<std::uint8_t>(bits & 0xFF);
           bits >>= 8;
         }
         check(r);
@@ -139,10 +139,10 @@ TEST(Real6Test, EveryStoredValueLoadsAndStoresBackToTheSameBytes) {
     const std::uint64_t bits = random();
     Real6 r;
     for (std::size_t b = 0; b < 6; ++b) {
-      r.bytes[b] = static_cast<std::uint8_t>(bits >> (8 * b));
+      r.Bytes[b] = static_cast<std::uint8_t>(bits >> (8 * b));
     }
-    if (r.bytes[0] == 0) {
-      r.bytes[0] = 1;
+    if (r.Bytes[0] == 0) {
+      r.Bytes[0] = 1;
     }
     check(r);
   }
@@ -156,9 +156,9 @@ TEST(Real6Test, StoringRoundsToTheNearerNeighbourAndNeverTwice) {
   for (int i = 0; i < 20000; ++i) {
     Real6 a;
     for (std::size_t b = 0; b < 6; ++b) {
-      a.bytes[b] = static_cast<std::uint8_t>(random() >> 11);
+      a.Bytes[b] = static_cast<std::uint8_t>(random() >> 11);
     }
-    a.bytes[0] = static_cast<std::uint8_t>(1 + random() % 254);  // b stays below the overflow
+    a.Bytes[0] = static_cast<std::uint8_t>(1 + random() % 254);  // b stays below the overflow
     const Extended low = a.Value();
     const Extended ulp = std::ldexp(1.0L, std::ilogb(low) - 39);
     const Extended high = low + (low < 0 ? -ulp : ulp);

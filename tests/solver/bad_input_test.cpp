@@ -31,10 +31,10 @@ TEST(SolverBadInput, RandomBytesAreSolvedOrStoppedButNeverCrash) {
     Matrix m;
     for (auto& row : m) {
       for (auto& value : row) {
-        for (auto& b : value.bytes) b = static_cast<std::uint8_t>(byte(rng));
+        for (auto& b : value.Bytes) b = static_cast<std::uint8_t>(byte(rng));
         // Some zeros and extreme exponents, so that exchanges and overflows come about.
         if (trial % 3 == 0 && byte(rng) < 96) value = Real6{};
-        if (trial % 5 == 0) value.bytes[0] = static_cast<std::uint8_t>(byte(rng) < 128 ? 255 : 1);
+        if (trial % 5 == 0) value.Bytes[0] = static_cast<std::uint8_t>(byte(rng) < 128 ? 255 : 1);
       }
     }
     (void)printer.Finish();

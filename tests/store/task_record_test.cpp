@@ -29,7 +29,7 @@ TEST(TaskRecordTest, ExampleRecordByteForByte) {
   expected[3] = 'b';
   expected[4] = 'c';
   auto place = [&](std::size_t offset, Real6 value) {
-    for (std::size_t b = 0; b < 6; ++b) expected[offset + b] = value.bytes[b];
+    for (std::size_t b = 0; b < 6; ++b) expected[offset + b] = value.Bytes[b];
   };
   place(106, m[1][1]);
   place(112, m[1][2]);
@@ -62,8 +62,8 @@ TEST(TaskRecordTest, RoundTripKeepsEveryElementAndTheWholeTitleField) {
   EXPECT_EQ(back.Coeffs, record.Coeffs);
   EXPECT_EQ(Encode(back), bytes);
   // Element (9, 10) is the last six bytes.
-  for (std::size_t b = 0; b < 6; ++b) EXPECT_EQ(bytes[688 + b], record.Coeffs[9][10].bytes[b]);
-  EXPECT_EQ(bytes[34], record.Coeffs[0][0].bytes[0]);
+  for (std::size_t b = 0; b < 6; ++b) EXPECT_EQ(bytes[688 + b], record.Coeffs[9][10].Bytes[b]);
+  EXPECT_EQ(bytes[34], record.Coeffs[0][0].Bytes[0]);
 }
 
 TEST(TaskRecordTest, MakingCutsTheTitleAndKeepsTheLowByteOfTheCount) {
