@@ -21,7 +21,6 @@
 // a stop the program starts again (the start-up step) and the next command follows, so that a
 // temporary file left behind meets the later commands.
 
-#include <dirent.h>
 #include <strings.h>
 #include <unistd.h>
 
@@ -29,7 +28,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
