@@ -214,6 +214,7 @@ NcursesTerminal::NcursesTerminal() {
   nonl();
   intrflush(stdscr, FALSE);
   keypad(stdscr, TRUE);
+  meta(stdscr, TRUE);
   set_escdelay(25);
   // The line editor's Ctrl-S must reach the program: no XON/XOFF flow control.
   termios modes{};
@@ -269,31 +270,74 @@ void NcursesTerminal::Redraw() {
   if (last_ != nullptr) Present(*last_);
 }
 
+CursesRead ReadCursesKey(Key& key) {
+  for (;;) {
+    errno = 0;
+    int value = wgetch(stdscr);
+    if (value == ERR) return CursesRead::Nothing;
+    if (value == KEY_RESIZE) return CursesRead::Resize;
+    if (value >= KEY_MIN) {
+      if (DecodeCursesKey(true, static_cast<std::uint32_t>(value), key)) return CursesRead::Key;
+      continue;
+    }
+    // A byte of UTF-8 text. A byte that starts no character (a Latin-1 terminal's ä, say) is
+    // passed over, and a sequence cut short gives back the byte that cut it.
+    auto lead = static_cast<std::uint32_t>(value);
+    std::uint32_t ch = lead;
+    int extra = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      ch = lead & 0x1F;
+      extra = 1;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      ch = lead & 0x0F;
+      extra = 2;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      ch = lead & 0x07;
+      extra = 3;
+    } else if (lead >= 0x80) {
+      continue;
+    }
+    bool whole = true;
+    for (int i = 0; i < extra; ++i) {
+      int next = wgetch(stdscr);
+      if (next == ERR) {
+        whole = false;
+        break;
+      }
+      if (next >= KEY_MIN || (next & 0xC0) != 0x80) {
+        ungetch(next);
+        whole = false;
+        break;
+      }
+      ch = (ch << 6) | (static_cast<std::uint32_t>(next) & 0x3F);
+    }
+    if (whole && DecodeCursesKey(false, ch, key)) return CursesRead::Key;
+  }
+}
+
 Key NcursesTerminal::NextKey() {
   for (;;) {
-    wint_t value = 0;
-    int kind = get_wch(&value);
+    Key key;
+    CursesRead read = ReadCursesKey(key);
     if (resumed != 0) {
       resumed = 0;
       Redraw();
     }
-    if (kind == ERR) {
-      if (errno == EINTR) continue;
-      // Standard input has gone (the terminal closed): nothing more can be typed.
-      Restore();
-      _exit(128 + SIGHUP);
-    }
-    if (kind == KEY_CODE_YES && value == KEY_RESIZE) {
-      // A new size may have cut cells off or shown the note: draw everything again, after
-      // ncurses has had its own (blank) refresh of the resized screen.
-      refresh();
-      Redraw();
-      continue;
-    }
-    Key key;
-    if (DecodeCursesKey(kind == KEY_CODE_YES, static_cast<std::uint32_t>(value), key)) {
-      if (!LargeEnough()) continue;  // nothing is typed blind behind the note
-      return key;
+    switch (read) {
+      case CursesRead::Nothing:
+        if (errno == EINTR) continue;
+        // Standard input has gone (the terminal closed): nothing more can be typed.
+        Restore();
+        _exit(128 + SIGHUP);
+      case CursesRead::Resize:
+        // A new size may have cut cells off or shown the note: draw everything again, after
+        // ncurses has had its own (blank) refresh of the resized screen.
+        refresh();
+        Redraw();
+        continue;
+      case CursesRead::Key:
+        if (!LargeEnough()) continue;  // nothing is typed blind behind the note
+        return key;
     }
   }
 }

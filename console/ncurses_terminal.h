@@ -41,8 +41,14 @@ class NcursesTerminal final : public Terminal {
   std::unique_ptr<ScreenPainter> painter_;
 };
 
-// Maps an ncurses key (from get_wch) onto PC key codes; gives false for keys the program does
-// not know. `isKeyCode` is true when get_wch returned KEY_CODE_YES.
+// Maps an ncurses key onto PC key codes; gives false for keys the program does not know.
+// `isKeyCode` is true for ncurses' own key codes (KEY_F(1) …), false for a Unicode character.
 bool DecodeCursesKey(bool isKeyCode, std::uint32_t value, Key& key);
+
+enum class CursesRead { Key, Resize, Nothing };
+// Reads the next key from ncurses (started, keypad on), decoding UTF-8 itself so that no byte the
+// terminal sends can make the read fail. Nothing: no key could be read — a signal (errno EINTR),
+// no input in no-delay mode, or the end of input.
+CursesRead ReadCursesKey(Key& key);
 
 }  // namespace merko

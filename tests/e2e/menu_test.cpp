@@ -185,17 +185,32 @@ TEST(MenuIgnoredKeys, LeaveKeyLineAndScreenAlone) {
   // Ctrl-S and Ctrl-Q must reach the program (the line editor uses Ctrl-S) rather than stop the
   // terminal's output: a stopped output would keep the refusal below from showing.
   const std::vector<Ignored> ignored = {
-      {"0", "0"},           {"5", "5"},
-      {"9", "9"},           {"a", "a"},
-      {"A", "A"},           {"b", "b"},
-      {"x", "x"},           {"Q", "Q"},
-      {"blank", " "},       {";", ";"},
-      {"@", "@"},           {"ä", "ä"},
-      {"€", "€"},           {"Return", PtyKey::Return},
-      {"Tab", PtyKey::Tab}, {"Backspace", PtyKey::Backspace},
-      {"Ctrl-A", "\x01"},   {"Ctrl-D", "\x04"},
-      {"Ctrl-F", "\x06"},   {"Ctrl-S", "\x13"},
+      {"0", "0"},
+      {"5", "5"},
+      {"9", "9"},
+      {"a", "a"},
+      {"A", "A"},
+      {"b", "b"},
+      {"x", "x"},
+      {"Q", "Q"},
+      {"blank", " "},
+      {";", ";"},
+      {"@", "@"},
+      {"ä", "ä"},
+      {"€", "€"},
+      {"Return", PtyKey::Return},
+      {"Tab", PtyKey::Tab},
+      {"Backspace", PtyKey::Backspace},
+      {"Ctrl-A", "\x01"},
+      {"Ctrl-D", "\x04"},
+      {"Ctrl-F", "\x06"},
+      {"Ctrl-S", "\x13"},
       {"Ctrl-Q", "\x11"},
+      // Bytes that are no UTF-8: a Latin-1 terminal's ä, a lone continuation byte, a sequence
+      // cut short by a Backspace.
+      {"Latin-1 ä", "\xE4"},
+      {"continuation byte", "\x80"},
+      {"cut sequence", "\xC3\x7F"},
   };
   for (const Ignored& key : ignored) {
     SCOPED_TRACE(key.Name);

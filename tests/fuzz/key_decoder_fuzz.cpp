@@ -1,6 +1,6 @@
 // Keys from the terminal: any byte stream read through ncurses exactly as the program reads its
-// keyboard (the same terminal type's key sequences, keypad mode, UTF-8), each key mapped by
-// DecodeCursesKey.
+// keyboard (the same terminal type's key sequences, keypad mode, UTF-8 decoded by ReadCursesKey),
+// each key mapped by DecodeCursesKey.
 //
 // The bytes arrive at once, as from a paste or a burst of escape sequences; after they are read
 // there is a pause, and then two more keys are typed: F1 (an escape sequence) and "z".
@@ -96,6 +96,7 @@ Keyboard& TheKeyboard() {
     nonl();
     intrflush(stdscr, FALSE);
     keypad(stdscr, TRUE);
+    meta(stdscr, TRUE);
     // The pause is the end of the data; no escape delay is needed to tell it.
     set_escdelay(0);
     nodelay(stdscr, TRUE);
@@ -124,22 +125,18 @@ void Send(const Keyboard& k, const std::string& bytes) {
 std::vector<Key> ReadAvailable(const Keyboard& k) {
   std::vector<Key> keys;
   for (;;) {
-    wint_t value = 0;
-    errno = 0;
-    const int kind = get_wch(&value);
-    if (kind == ERR) {
+    Key key;
+    const merko::CursesRead read = merko::ReadCursesKey(key);
+    if (read == merko::CursesRead::Nothing) {
       // With nothing to read ncurses leaves errno alone; any error is one the program's key loop
       // would take for a closed terminal.
       Check(errno == 0 || errno == EAGAIN, "no read fails", std::strerror(errno));
       Check(WaitingBytes(k) == 0, "no read fails while input is waiting");
       return keys;
     }
-    if (kind == KEY_CODE_YES && value == KEY_RESIZE) continue;
-    Key key;
-    if (merko::DecodeCursesKey(kind == KEY_CODE_YES, static_cast<std::uint32_t>(value), key)) {
-      Check(IsValidKey(key), "every key is a valid PC key", "gave " + Describe(key));
-      keys.push_back(key);
-    }
+    if (read == merko::CursesRead::Resize) continue;
+    Check(IsValidKey(key), "every key is a valid PC key", "gave " + Describe(key));
+    keys.push_back(key);
   }
 }
 
