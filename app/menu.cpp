@@ -76,9 +76,7 @@ void MenuStep(Console& console, ProgramState& state) {
   NormalColours(console);
   console.SetWindow(2, 4, 79, 24);
   switch (command) {
-    case Command::Help:
-      ShowHelp(console);
-      break;
+    case Command::Help: ShowHelp(console); break;
     case Command::Save:
       SaveTask(console, state.CurrentMatrix, state.VarCount, state.TaskFile);
       break;
@@ -86,29 +84,19 @@ void MenuStep(Console& console, ProgramState& state) {
       LoadTask(console, state.WorkMatrix, state.VarCount, state.TaskFile);
       state.CurrentMatrix = state.WorkMatrix;
       break;
-    case Command::Delete:
-      DeleteTask(console, state.TaskFile);
-      break;
+    case Command::Delete: DeleteTask(console, state.TaskFile); break;
     case Command::New:
       EnterSystem(console, state.WorkMatrix, state.VarCount);
       state.CurrentMatrix = state.WorkMatrix;
       break;
-    case Command::Correct:
-      CorrectSystem(console, state.CurrentMatrix, state.VarCount);
-      break;
-    case Command::Show:
-      ShowSystem(console, state.CurrentMatrix, state.VarCount);
-      break;
-    case Command::Solve:
-      SolveCommand(console, state);
-      break;
+    case Command::Correct: CorrectSystem(console, state.CurrentMatrix, state.VarCount); break;
+    case Command::Show: ShowSystem(console, state.CurrentMatrix, state.VarCount); break;
+    case Command::Solve: SolveCommand(console, state); break;
     case Command::Printer:
       state.PrinterOn = !state.PrinterOn;
       SwitchPrinter(console, state.PrinterOn, state.OutputKind, state.OutputChannel);
       break;
-    case Command::End:
-      AskYesNo(console, kEndQuestion, state.QuitRequested);
-      break;
+    case Command::End: AskYesNo(console, kEndQuestion, state.QuitRequested); break;
   }
 }
 

@@ -60,20 +60,13 @@ void ScreenModel::LineFeed() {
 
 void ScreenModel::Put(std::uint8_t code) {
   switch (code) {
-    case 7:
-      ++bells_;
-      return;
+    case 7: ++bells_; return;
     case 8:
       if (cursorColumn_ > left_) --cursorColumn_;
       return;
-    case 13:
-      cursorColumn_ = left_;
-      return;
-    case 10:
-      LineFeed();
-      return;
-    default:
-      break;
+    case 13: cursorColumn_ = left_; return;
+    case 10: LineFeed(); return;
+    default: break;
   }
   cells_[cursorRow_ - 1][cursorColumn_ - 1] = Cell{code, attribute_};
   ++generation_;

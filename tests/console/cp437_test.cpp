@@ -22,8 +22,7 @@ TEST(Cp437, TypedCharactersRoundTrip) {
 }
 
 TEST(Cp437, ProgramTextsConvert) {
-  EXPECT_EQ("Lösung ä ü ß Ä Ö Ü"_cp437,
-            "L\x94sung \x84 \x81 \xE1 \x8E \x99 \x9A");
+  EXPECT_EQ("Lösung ä ü ß Ä Ö Ü"_cp437, "L\x94sung \x84 \x81 \xE1 \x8E \x99 \x9A");
   EXPECT_EQ(Utf8FromCp437("\xDA\xC4\xBF\xB3\xC0\xD9\x1A"), "┌─┐│└┘→");
   EXPECT_EQ(Cp437FromUtf8("€"), "?");
 }

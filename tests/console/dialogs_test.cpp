@@ -150,7 +150,12 @@ TEST_F(DialogTest, BeepSoundsFourHundredHertzForItsDuration) {
 TEST_F(DialogTest, FrameMatchesTheScreenLayout) {
   DrawFrame(console);
   const ScreenModel& m = console.Model();
-  EXPECT_EQ(RowText(m, 1), "╔" + [] { std::string s; for (int i = 0; i < 78; ++i) s += "═"; return s; }() + "╗");
+  EXPECT_EQ(
+      RowText(m, 1), "╔" + [] {
+        std::string s;
+        for (int i = 0; i < 78; ++i) s += "═";
+        return s;
+      }() + "╗");
   EXPECT_EQ(RowText(m, 2),
             "║MERKO 2.0          Lineare Algebra - MERKOscher Algorithmus                   ║");
   EXPECT_EQ(RowText(m, 3).substr(0, 3), "╠");

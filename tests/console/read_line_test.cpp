@@ -40,16 +40,15 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"ctrl_s", [](auto& t) { t.Type("xy").Key(19).Return(); }, "x", "x         "},
         LineCase{"escape_clears", [](auto& t) { t.Type("xy").Escape().Type("z").Return(); }, "z",
                  "z         "},
-        LineCase{"ctrl_a_clears", [](auto& t) { t.Type("xy").Key(1).Return(); }, "",
-                 "          "},
+        LineCase{"ctrl_a_clears", [](auto& t) { t.Type("xy").Key(1).Return(); }, "", "          "},
         LineCase{"ctrl_d_one_of_previous", [](auto& t) { t.Key(4).Key(4).Return(); }, "ab",
                  "ab        "},
         LineCase{"ctrl_f_rest_of_previous", [](auto& t) { t.Type("A").Key(6).Return(); }, "Abc",
                  "Abc       "},
-        LineCase{"extended_keys_ignored", [](auto& t) { t.Function(1).Key(0, 72).Type("q").Return(); },
-                 "q", "q         "},
-        LineCase{"other_controls_ignored", [](auto& t) { t.Key(2).Key(9).Type("q").Return(); },
-                 "q", "q         "}),
+        LineCase{"extended_keys_ignored",
+                 [](auto& t) { t.Function(1).Key(0, 72).Type("q").Return(); }, "q", "q         "},
+        LineCase{"other_controls_ignored", [](auto& t) { t.Key(2).Key(9).Type("q").Return(); }, "q",
+                 "q         "}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(ReadLine, TakesAtMost126CharactersAndKeepsTheCapacity) {

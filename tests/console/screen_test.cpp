@@ -58,9 +58,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ScreenModel, SetWindowRejectsBadRectanglesAndKeepsTheOldOne) {
   ScreenModel screen;
   screen.SetWindow(2, 4, 79, 23);
-  for (auto [l, t, r, b] : {std::array{0, 1, 80, 25}, std::array{1, 1, 81, 25},
-                            std::array{5, 1, 4, 25}, std::array{1, 6, 80, 5},
-                            std::array{1, 1, 80, 26}}) {
+  for (auto [l, t, r, b] :
+       {std::array{0, 1, 80, 25}, std::array{1, 1, 81, 25}, std::array{5, 1, 4, 25},
+        std::array{1, 6, 80, 5}, std::array{1, 1, 80, 26}}) {
     screen.SetWindow(l, t, r, b);
     EXPECT_EQ(screen.WindowLeft(), 2);
     EXPECT_EQ(screen.WindowBottom(), 23);

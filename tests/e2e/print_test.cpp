@@ -193,7 +193,6 @@ class PrivateSpooler {
   std::string problem_;
 };
 
-
 ::testing::AssertionResult WaitForStatus(PtySession& session, std::string_view keyLineEnd) {
   if (session.WaitFor([&] { return session.RowText(25, 63, 79) == keyLineEnd; })) {
     return ::testing::AssertionSuccess();
