@@ -10,7 +10,7 @@ namespace merko {
 namespace {
 
 // Every line starts with a blank so that the text keeps one column away from the frame; the
-// longest has 69 characters, so none reaches the window's right edge and none wraps.
+// longest has 67 characters, so none reaches the window's right edge and none wraps.
 const std::array<std::string, 20>& HelpLines() {
   static const std::array<std::string, 20> kLines = {
       " MERKO - Algorithmus"_cp437,

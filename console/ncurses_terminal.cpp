@@ -3,6 +3,7 @@
 #include <curses.h>
 #include <fcntl.h>
 #include <linux/kd.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <term.h>
 #include <termios.h>
@@ -270,6 +271,25 @@ void NcursesTerminal::Redraw() {
   if (last_ != nullptr) Present(*last_);
 }
 
+// True when the terminal behind standard input has hung up or is gone.
+bool InputClosed() {
+  pollfd input{STDIN_FILENO, POLLIN, 0};
+  if (poll(&input, 1, 0) < 0) return false;
+  return (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+int AltScanCode(int ch) {
+  // The PC keyboard's scan codes of the letter keys, row by row, and of Alt with the digits.
+  static constexpr std::array<std::uint8_t, 26> kLetters = {30, 48, 46, 32, 18, 33, 34, 35, 23,
+                                                            36, 37, 38, 50, 49, 24, 25, 16, 19,
+                                                            31, 20, 22, 47, 17, 45, 21, 44};
+  if (ch >= 'a' && ch <= 'z') return kLetters[static_cast<std::size_t>(ch - 'a')];
+  if (ch >= 'A' && ch <= 'Z') return kLetters[static_cast<std::size_t>(ch - 'A')];
+  if (ch >= '1' && ch <= '9') return 120 + (ch - '1');
+  if (ch == '0') return 129;
+  return 0;
+}
+
 CursesRead ReadCursesKey(Key& key) {
   for (;;) {
     errno = 0;
@@ -278,6 +298,30 @@ CursesRead ReadCursesKey(Key& key) {
     if (value == KEY_RESIZE) return CursesRead::Resize;
     if (value >= KEY_MIN) {
       if (DecodeCursesKey(true, static_cast<std::uint32_t>(value), key)) return CursesRead::Key;
+      continue;
+    }
+    if (value == 27) {
+      // A terminal sends Alt with a key as ESC and that key together. ncurses has already waited
+      // its escape delay, so a byte that is there at once belongs to the same key press.
+      const bool wasNoDelay = is_nodelay(stdscr);
+      nodelay(stdscr, TRUE);
+      int next = wgetch(stdscr);
+      nodelay(stdscr, wasNoDelay);
+      if (next == ERR) {
+        key = {27, 0};
+        return CursesRead::Key;
+      }
+      if (next >= KEY_MIN) {
+        ungetch(next);
+        key = {27, 0};
+        return CursesRead::Key;
+      }
+      // Alt and a letter or digit is a key without a character code, as on the PC; other
+      // combinations are passed over.
+      if (int scan = AltScanCode(next); scan != 0) {
+        key = {0, static_cast<std::uint8_t>(scan)};
+        return CursesRead::Key;
+      }
       continue;
     }
     // A byte of UTF-8 text. A byte that starts no character (a Latin-1 terminal's ä, say) is
@@ -316,16 +360,20 @@ CursesRead ReadCursesKey(Key& key) {
 }
 
 Key NcursesTerminal::NextKey() {
+  int failedReads = 0;
   for (;;) {
     Key key;
     CursesRead read = ReadCursesKey(key);
+    // A read cut short by a signal (a suspension, a resize) is no reason to stop; ncurses does
+    // not always leave EINTR in errno then, so the flag of a resumption counts as well.
+    const bool interrupted = errno == EINTR || resumed != 0;
     if (resumed != 0) {
       resumed = 0;
       Redraw();
     }
     switch (read) {
       case CursesRead::Nothing:
-        if (errno == EINTR) continue;
+        if (interrupted || (!InputClosed() && ++failedReads < 100)) continue;
         // Standard input has gone (the terminal closed): nothing more can be typed.
         Restore();
         _exit(128 + SIGHUP);

@@ -45,6 +45,9 @@ class NcursesTerminal final : public Terminal {
 // `isKeyCode` is true for ncurses' own key codes (KEY_F(1) …), false for a Unicode character.
 bool DecodeCursesKey(bool isKeyCode, std::uint32_t value, Key& key);
 
+// The scan code of Alt with a letter or digit (PC keyboard), 0 for any other character.
+int AltScanCode(int ch);
+
 enum class CursesRead { Key, Resize, Nothing };
 // Reads the next key from ncurses (started, keypad on), decoding UTF-8 itself so that no byte the
 // terminal sends can make the read fail. Nothing: no key could be read — a signal (errno EINTR),

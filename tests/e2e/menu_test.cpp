@@ -227,5 +227,28 @@ TEST(MenuIgnoredKeys, LeaveKeyLineAndScreenAlone) {
   ASSERT_TRUE(session.WaitForText(25, kNoMatrix)) << session.ScreenText();
 }
 
+// Alt with a key comes from the terminal as ESC and the key at once. On the PC it is a key
+// without a character code, so the menu takes it like F10: it waits for a second code, and Alt-J
+// neither asks for nor confirms the end.
+TEST(MenuAltKeys, AreKeysWithoutACharacterCode) {
+  PtySession session;
+  ASSERT_TRUE(StartToMenu(session));
+  ASSERT_TRUE(session.Settle());
+  const std::string before = session.ScreenText();
+  session.SendBytes("\x1bj");
+  ASSERT_TRUE(session.Settle());
+  ASSERT_FALSE(session.Exited());
+  EXPECT_EQ(session.ScreenText(), before);
+  session.SendBytes("\x1bx");
+  ASSERT_TRUE(session.Settle());
+  EXPECT_EQ(session.ScreenText(), before);
+  // Still waiting for a second code: 'r' is passed over, F8 is taken.
+  session.Type("r");
+  ASSERT_TRUE(session.Settle());
+  EXPECT_EQ(session.ScreenText(), before);
+  session.Press(PtyKey::F8);
+  EXPECT_TRUE(session.WaitForText(25, kNoMatrix)) << session.ScreenText();
+}
+
 }  // namespace
 }  // namespace merko::testing

@@ -171,5 +171,23 @@ TEST(WayOutOfTheProgram, SigTermEndsWithoutReportingSuccess) {
   EXPECT_NE(session.ExitCode(), 0);
 }
 
+// A suspension (Ctrl-Z, or a stop signal) gives the terminal back; when the program goes on it
+// takes the terminal again, draws every cell anew and still reads its keys.
+TEST(Suspension, ResumesWithTheScreenRedrawnAndKeysStillRead) {
+  PtySession session;
+  ASSERT_TRUE(StartToMenu(session));
+  session.Press(PtyKey::F1);
+  ASSERT_TRUE(session.WaitForText(4, " MERKO - Algorithmus", 2)) << session.ScreenText();
+  ASSERT_TRUE(session.Settle());
+  const std::string before = session.ScreenText();
+  session.Signal(SIGTSTP);
+  session.Signal(SIGCONT);
+  ASSERT_TRUE(session.Settle());
+  ASSERT_FALSE(session.Exited()) << "the program ended on resumption";
+  EXPECT_EQ(session.ScreenText(), before);
+  session.Type("r");
+  EXPECT_TRUE(session.WaitForText(25, kNoMatrix)) << session.ScreenText();
+}
+
 }  // namespace
 }  // namespace merko::testing

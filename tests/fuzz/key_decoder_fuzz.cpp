@@ -39,7 +39,11 @@ using merko::fuzz::Check;
 
 // The scan codes DecodeCursesKey gives for keys without a character code.
 bool IsKnownScan(std::uint8_t scan) {
-  if (scan >= 59 && scan <= 68) return true;  // F1..F10
+  if (scan >= 59 && scan <= 68) return true;    // F1..F10
+  if (scan >= 120 && scan <= 129) return true;  // Alt with a digit
+  for (int ch = 'a'; ch <= 'z'; ++ch) {
+    if (merko::AltScanCode(ch) == scan) return true;  // Alt with a letter
+  }
   switch (scan) {
     case 3:  // Ctrl-@
     case 133:
