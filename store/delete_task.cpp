@@ -78,6 +78,10 @@ void DeleteTask(Console& console, RecordFile& taskFile) {
   }
   RecordFile temp(kTaskRecordSize, taskFile.System());
   temp.Assign(kTempFileName);
+  // A left-over name is removed rather than cut: should it be a link to the task file, cutting it
+  // would cut the task file itself.
+  temp.Erase();
+  (void)TakeIoResult();
   temp.Create();
   CheckIo(places::kDeleteCreateTemp);
   taskFile.Open();

@@ -48,7 +48,7 @@ void LoadRecord(Console& console, RecordFile& taskFile, std::int16_t k, Matrix& 
   CheckIo(places::kLoadRead);
   TaskRecord record = Decode(bytes);
   if (record.VarCount > kMaxVariables) {
-    // The matrix has no rows for it; what the program holds stays as it was.
+    // The matrix has no rows for it: the matrix and the count handed in stay as they were.
     ShowMessage(console, kFaultyRecord);
     return;
   }

@@ -123,6 +123,24 @@ TEST_F(DeleteTaskTest, LeftOverTemporaryFileDoesNotDisturb) {
   }
 }
 
+// A temporary name that is a link to the task file must not cut the tasks through the link.
+TEST_F(DeleteTaskTest, TemporaryNameLinkedToTheTaskFileLosesNothing) {
+  for (bool symbolic : {false, true}) {
+    SCOPED_TRACE(symbolic ? "symbolic link" : "hard link");
+    WriteFile("MERKO.DAT", SampleFile(4));
+    std::filesystem::remove("MERKO.TMP");
+    if (symbolic) {
+      std::filesystem::create_symlink("MERKO.DAT", "MERKO.TMP");
+    } else {
+      std::filesystem::create_hard_link("MERKO.DAT", "MERKO.TMP");
+    }
+    terminal.Line("1");
+    Delete();
+    EXPECT_EQ(ReadFile("MERKO.DAT"), FileWithout(4, 1));
+    EXPECT_EQ(directory.Listing(), "MERKO.DAT");
+  }
+}
+
 // The replacement takes the place of the task file as it is spelt on disk: no second spelling
 // is left beside it, and every later access reaches the new file.
 TEST_F(DeleteTaskTest, TaskFileSpeltOtherwiseIsReplacedNotDoubled) {

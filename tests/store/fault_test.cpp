@@ -159,6 +159,13 @@ TEST_F(FaultTest, DeleteStopsAtEveryFailureWithTheTaskFileWhole) {
       EXPECT_EQ(directory.Listing(), "MERKO.DAT");
       continue;
     }
+    if (made[static_cast<std::size_t>(at - 1)] == Call::Unlink && at < calls) {
+      // Removing a left-over temporary name before the copy may fail (there usually is none);
+      // the delete goes on and ends as without the fault.
+      EXPECT_EQ(child.Status, 0);
+      EXPECT_EQ(now, expected);
+      continue;
+    }
     EXPECT_TRUE(child.Status == 160 || child.Status == 161) << child.Status;
     ExpectStopReport(child);
     if (auto temp = ReadFile("MERKO.TMP")) {
