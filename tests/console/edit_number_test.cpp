@@ -46,19 +46,19 @@ std::string HexBytes(const Real6& value) {
 }
 
 struct Field {
-  ScriptedTerminal term;
-  Console console{term};
-  Real6 value = Bytes({0x99, 1, 2, 3, 4, 5});  // anything but the expected results
+  ScriptedTerminal Term;
+  Console Con{Term};
+  Real6 Value = Bytes({0x99, 1, 2, 3, 4, 5});  // anything but the expected results
 
-  Field() { console.SetWindow(2, 4, 79, 23); }
-  void Run() { EditNumber(console, kColumn, kRow, 6, 2, value); }
+  Field() { Con.SetWindow(2, 4, 79, 23); }
+  void Run() { EditNumber(Con, kColumn, kRow, 6, 2, Value); }
 };
 
 struct EntryCase {
-  std::string typed;
-  bool rejected;  // two bells, then "2" is typed and accepted
-  Real6 stored;
-  std::string shown;
+  std::string Typed;
+  bool Rejected;  // two bells, then "2" is typed and accepted
+  Real6 Stored;
+  std::string Shown;
 };
 
 const Real6 kTwo = Bytes({0x82, 0, 0, 0, 0, 0});
@@ -101,20 +101,20 @@ TEST(EditNumberTest, TypedTextStoredAndShown) {
       {"-1E-40", false, kZero, "  0.00"},
   };
   for (const EntryCase& c : cases) {
-    SCOPED_TRACE("typed \"" + c.typed + "\"");
+    SCOPED_TRACE("typed \"" + c.Typed + "\"");
     Field field;
-    field.term.Line(c.typed);
-    if (c.rejected) {
-      field.term.Line("2");
+    field.Term.Line(c.Typed);
+    if (c.Rejected) {
+      field.Term.Line("2");
     }
     field.Run();
-    EXPECT_EQ(field.term.KeysLeft(), 0U);
-    EXPECT_EQ(field.term.Bells().size(), c.rejected ? 2U : 0U);
-    EXPECT_EQ(HexBytes(field.value), HexBytes(c.stored));
+    EXPECT_EQ(field.Term.KeysLeft(), 0U);
+    EXPECT_EQ(field.Term.Bells().size(), c.Rejected ? 2U : 0U);
+    EXPECT_EQ(HexBytes(field.Value), HexBytes(c.Stored));
 
-    const ScreenModel& screen = field.console.Model();
-    const int end = kScreenColumn + static_cast<int>(c.shown.size());
-    EXPECT_EQ(RowText(screen, kScreenRow, kScreenColumn, end - 1), c.shown);
+    const ScreenModel& screen = field.Con.Model();
+    const int end = kScreenColumn + static_cast<int>(c.Shown.size());
+    EXPECT_EQ(RowText(screen, kScreenRow, kScreenColumn, end - 1), c.Shown);
     EXPECT_EQ(RowText(screen, kScreenRow, end, kWindowRight),
               std::string(static_cast<std::size_t>(kWindowRight - end + 1), ' '))
         << "the echo behind the value is wiped";
@@ -124,41 +124,41 @@ TEST(EditNumberTest, TypedTextStoredAndShown) {
                 col < end ? kStatusAttribute : 7)
           << "column " << col;
     }
-    EXPECT_EQ(field.console.CursorColumn(), kColumn + static_cast<int>(c.shown.size()));
-    EXPECT_EQ(field.console.CursorRow(), kRow);
-    EXPECT_EQ(field.console.Attribute(), 7);
+    EXPECT_EQ(field.Con.CursorColumn(), kColumn + static_cast<int>(c.Shown.size()));
+    EXPECT_EQ(field.Con.CursorRow(), kRow);
+    EXPECT_EQ(field.Con.Attribute(), 7);
   }
 }
 
 TEST(EditNumberTest, RejectedLineBlanksOnlyTheFieldAndLeavesItsEchoUntilAccepted) {
   Field field;
-  ScreenModel& screen = field.console.Model();
+  ScreenModel& screen = field.Con.Model();
   // Something already on the whole row, the frame's columns included.
-  field.console.SetWindow(1, 1, 80, 25);
-  field.console.MoveCursor(1, kScreenRow);
-  field.console.Put(std::string(80, '#'));
-  field.console.SetWindow(2, 4, 79, 23);
+  field.Con.SetWindow(1, 1, 80, 25);
+  field.Con.MoveCursor(1, kScreenRow);
+  field.Con.Put(std::string(80, '#'));
+  field.Con.SetWindow(2, 4, 79, 23);
 
-  field.term.Then([&] {
+  field.Term.Then([&] {
     EXPECT_EQ(RowText(screen, kScreenRow, kScreenColumn, kScreenColumn + 6), "      #");
     EXPECT_EQ(RowAttributes(screen, kScreenRow, kScreenColumn, kScreenColumn + 5),
               std::vector<std::uint8_t>(6, kStatusAttribute));
     EXPECT_EQ(screen.AbsoluteCursorColumn(), kScreenColumn);
     EXPECT_EQ(screen.AbsoluteCursorRow(), kScreenRow);
   });
-  field.term.Line("abcdefghijkl");
-  field.term.Then([&] {
-    EXPECT_EQ(field.term.Bells().size(), 2U);
+  field.Term.Line("abcdefghijkl");
+  field.Term.Then([&] {
+    EXPECT_EQ(field.Term.Bells().size(), 2U);
     // Only six columns are blanked again; the rest of the rejected echo stays.
     EXPECT_EQ(RowText(screen, kScreenRow, kScreenColumn, kScreenColumn + 12), "      ghijkl#");
     EXPECT_EQ(screen.AbsoluteCursorColumn(), kScreenColumn);
     EXPECT_EQ(screen.AbsoluteCursorRow(), kScreenRow);
   });
-  field.term.Line("5");
+  field.Term.Line("5");
   field.Run();
 
-  EXPECT_EQ(field.term.KeysLeft(), 0U);
-  EXPECT_EQ(field.value.Value(), 5.0L);
+  EXPECT_EQ(field.Term.KeysLeft(), 0U);
+  EXPECT_EQ(field.Value.Value(), 5.0L);
   EXPECT_EQ(RowText(screen, kScreenRow, 1, kWindowRight),
             std::string(kScreenColumn - 1, '#') + "  5.00" +
                 std::string(kWindowRight - kScreenColumn - 5, ' '));
@@ -168,8 +168,8 @@ TEST(EditNumberTest, RejectedLineBlanksOnlyTheFieldAndLeavesItsEchoUntilAccepted
 
 TEST(EditNumberTest, CleanedTextKeepsToTheWorkingCapacity) {
   const struct {
-    std::string in;
-    std::string out;
+    std::string In;
+    std::string Out;
   } cases[] = {
       {"", ""},
       {"   ", ""},
@@ -184,7 +184,7 @@ TEST(EditNumberTest, CleanedTextKeepsToTheWorkingCapacity) {
       {std::string(18, ' ') + "5", ""},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(CleanNumberText(c.in), c.out) << "\"" << c.in << "\"";
+    EXPECT_EQ(CleanNumberText(c.In), c.Out) << "\"" << c.In << "\"";
   }
 }
 
@@ -266,29 +266,29 @@ TEST(EditNumberTest, ArbitraryLinesAreAcceptedOnlyWhenTheyAreNumbers) {
     SCOPED_TRACE("line \"" + line + "\"");
     Field field;
     for (char c : line) {
-      field.term.Key(static_cast<std::uint8_t>(c));
+      field.Term.Key(static_cast<std::uint8_t>(c));
     }
-    field.term.Return();
-    field.term.Line("7");
+    field.Term.Return();
+    field.Term.Line("7");
     field.Run();
 
     long double expected = 0;
     if (IsStorableNumber(line, expected)) {
       ++accepted;
-      ASSERT_EQ(field.term.KeysLeft(), 2U) << "a number was refused";
-      EXPECT_TRUE(field.term.Bells().empty());
+      ASSERT_EQ(field.Term.KeysLeft(), 2U) << "a number was refused";
+      EXPECT_TRUE(field.Term.Bells().empty());
       if (expected == 0) {
-        EXPECT_TRUE(field.value.IsZero());
+        EXPECT_TRUE(field.Value.IsZero());
       } else if (std::fabs(expected) >= 0x1p-128L) {
-        EXPECT_LE(std::fabs(field.value.Value() - expected), std::fabs(expected) * 0x1p-39L);
+        EXPECT_LE(std::fabs(field.Value.Value() - expected), std::fabs(expected) * 0x1p-39L);
       }
     } else {
       ++rejected;
-      ASSERT_EQ(field.term.KeysLeft(), 0U) << "a text that is no number was accepted";
-      EXPECT_EQ(field.term.Bells().size(), 2U);
-      EXPECT_EQ(field.value.Value(), 7.0L);
+      ASSERT_EQ(field.Term.KeysLeft(), 0U) << "a text that is no number was accepted";
+      EXPECT_EQ(field.Term.Bells().size(), 2U);
+      EXPECT_EQ(field.Value.Value(), 7.0L);
     }
-    EXPECT_EQ(field.console.Attribute(), 7);
+    EXPECT_EQ(field.Con.Attribute(), 7);
   }
   // The generator must reach both outcomes for the property to mean anything.
   EXPECT_GT(accepted, 100);

@@ -20,25 +20,25 @@ using testing::ScriptedTerminal;
 
 class FakePrinter final : public Printer {
  public:
-  std::uint8_t status = 144;
-  int failWith = 0;
-  int statusCalls = 0;
-  int finishCalls = 0;
-  int finishCode = 0;
-  std::vector<std::string> writes;
+  std::uint8_t StatusByte = 144;
+  int FailWith = 0;
+  int StatusCalls = 0;
+  int FinishCalls = 0;
+  int FinishCode = 0;
+  std::vector<std::string> Writes;
 
   std::uint8_t Status() override {
-    ++statusCalls;
-    return status;
+    ++StatusCalls;
+    return StatusByte;
   }
   int Write(std::string_view text) override {
-    if (failWith != 0) return failWith;
-    writes.emplace_back(text);
+    if (FailWith != 0) return FailWith;
+    Writes.emplace_back(text);
     return 0;
   }
   int Finish() override {
-    ++finishCalls;
-    return finishCode;
+    ++FinishCalls;
+    return FinishCode;
   }
 };
 
@@ -64,7 +64,7 @@ TEST_F(OutputChannelTest, OnTheScreenWritesGoThroughTheConsoleLikeScreen) {
   EXPECT_EQ(RowText(console.Model(), 4, 76, 79), "abcd");
   EXPECT_EQ(RowText(console.Model(), 5, 2, 4), "efg");
   EXPECT_EQ(RowAttributes(console.Model(), 5, 2, 3), (std::vector<std::uint8_t>{15, 15}));
-  EXPECT_TRUE(printer.writes.empty());
+  EXPECT_TRUE(printer.Writes.empty());
 }
 
 TEST_F(OutputChannelTest, OnThePrinterEachWriteIsPassedOnWhole) {
@@ -74,29 +74,29 @@ TEST_F(OutputChannelTest, OnThePrinterEachWriteIsPassedOnWhole) {
   WriteInteger(channel, -12, 0);
   WriteChar(channel, 179, 0);
   WriteNewLine(channel);
-  EXPECT_EQ(printer.writes, (std::vector<std::string>{"  ab", "  3.00", "-12", "\xB3", "\r\n"}));
+  EXPECT_EQ(printer.Writes, (std::vector<std::string>{"  ab", "  3.00", "-12", "\xB3", "\r\n"}));
   EXPECT_EQ(console.Model().Generation(), 0u) << "nothing reached the screen";
 }
 
 TEST_F(OutputChannelTest, TheJobEndsWhenTheChannelReturnsToTheScreen) {
   EXPECT_EQ(channel.FinishJob(), 0);
   channel.BindToScreen();
-  EXPECT_EQ(printer.finishCalls, 0) << "the screen has no job to end";
+  EXPECT_EQ(printer.FinishCalls, 0) << "the screen has no job to end";
 
   channel.BindToPrinter();
-  printer.finishCode = 160;
+  printer.FinishCode = 160;
   EXPECT_EQ(channel.FinishJob(), 160);
-  EXPECT_EQ(printer.finishCalls, 1);
+  EXPECT_EQ(printer.FinishCalls, 1);
   channel.BindToScreen();
-  EXPECT_EQ(printer.finishCalls, 2);
+  EXPECT_EQ(printer.FinishCalls, 2);
   EXPECT_FALSE(channel.OnPrinter());
 }
 
 struct SwitchCase {
-  std::string name;
-  bool printerOn;  // after the menu negated it
-  std::uint8_t status;
-  bool ready;
+  std::string Name;
+  bool PrinterOn;  // after the menu negated it
+  std::uint8_t Status;
+  bool Ready;
 };
 
 class SwitchPrinterTest : public OutputChannelTest,
@@ -104,20 +104,20 @@ class SwitchPrinterTest : public OutputChannelTest,
 
 TEST_P(SwitchPrinterTest, BitsSevenAndFourDecide) {
   const SwitchCase& c = GetParam();
-  bool printerOn = c.printerOn;
-  char kind = c.printerOn ? 'B' : 'D';
-  if (!c.printerOn) channel.BindToPrinter();
-  printer.status = c.status;
+  bool printerOn = c.PrinterOn;
+  char kind = c.PrinterOn ? 'B' : 'D';
+  if (!c.PrinterOn) channel.BindToPrinter();
+  printer.StatusByte = c.Status;
   std::string message;
   term.OnWait = [&](const ScreenModel& m, int) { message = RowText(m, 25, 1, 79); };
 
   SwitchPrinter(console, printerOn, kind, channel);
 
-  EXPECT_EQ(printer.statusCalls, c.printerOn ? 1 : 0) << "the printer is asked only when on";
-  EXPECT_EQ(printerOn, c.ready);
-  EXPECT_EQ(kind, c.ready ? 'D' : 'B');
-  EXPECT_EQ(channel.OnPrinter(), c.ready);
-  const bool refused = c.printerOn && !c.ready;
+  EXPECT_EQ(printer.StatusCalls, c.PrinterOn ? 1 : 0) << "the printer is asked only when on";
+  EXPECT_EQ(printerOn, c.Ready);
+  EXPECT_EQ(kind, c.Ready ? 'D' : 'B');
+  EXPECT_EQ(channel.OnPrinter(), c.Ready);
+  const bool refused = c.PrinterOn && !c.Ready;
   EXPECT_EQ(term.Waits(), refused ? std::vector<int>{1500} : std::vector<int>{});
   EXPECT_EQ(term.Bells().size(), refused ? 2u : 0u);
   if (refused) {
@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SwitchCase{"IoErrorAndTimeOut", true, 128 | 8 | 1, false},
                       SwitchCase{"NoPrinter", true, 0, false},
                       SwitchCase{"SwitchedOff", false, 144, false}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& info) { return info.param.Name; });
 
 TEST_F(OutputChannelTest, PauseOnTheScreenWaitsForReturnAndClearsThePrompt) {
   WorkWindow();
@@ -149,7 +149,7 @@ TEST_F(OutputChannelTest, PauseOnTheScreenWaitsForReturnAndClearsThePrompt) {
   EXPECT_EQ(console.CursorRow(), 2);
   EXPECT_EQ(console.CursorColumn(), 1);
   EXPECT_EQ(console.Attribute(), 15);
-  EXPECT_TRUE(printer.writes.empty());
+  EXPECT_TRUE(printer.Writes.empty());
 }
 
 TEST_F(OutputChannelTest, PausePromptStandsAtColumnFiftyInBlinkingBlackOnGrey) {
@@ -195,13 +195,13 @@ TEST_F(OutputChannelTest, PauseOnThePrinterSendsOneLineEndAndDoesNotWait) {
   term.Return();
   PauseForReturn(console, 'D', channel);
   EXPECT_EQ(term.KeysLeft(), 1u);
-  EXPECT_EQ(printer.writes, std::vector<std::string>{"\r\n"});
+  EXPECT_EQ(printer.Writes, std::vector<std::string>{"\r\n"});
   EXPECT_EQ(RowText(console.Model(), 4, 2, 79), std::string(78, ' '));
 }
 
 TEST_F(OutputChannelTest, APrinterFailingDuringThePauseStopsTheProgram) {
   channel.BindToPrinter();
-  printer.failWith = 160;
+  printer.FailWith = 160;
   EXPECT_EXIT(
       {
         dup2(2, 1);  // the stop report goes to standard output

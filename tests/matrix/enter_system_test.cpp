@@ -22,8 +22,8 @@ const std::string kCountPrompt = "Wie viele Variable hat Ihr System ? (0 oder 1 
 const std::string kEntryHeading = "Geben Sie nun die (erweiterte) Matrix ein : ";
 
 struct Position {
-  int column;
-  int row;
+  int Column;
+  int Row;
   friend bool operator==(const Position&, const Position&) = default;
 };
 

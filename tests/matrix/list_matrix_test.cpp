@@ -12,12 +12,12 @@ namespace {
 
 class Recorder final : public TextChannel {
  public:
-  std::string text;
-  int deliveries = 0;
-  int failAt = 0;  // the 1-based delivery that fails; 0: none
+  std::string Text;
+  int Deliveries = 0;
+  int FailAt = 0;  // the 1-based delivery that fails; 0: none
   int Deliver(std::string_view t) override {
-    if (++deliveries == failAt) return 160;
-    text += t;
+    if (++Deliveries == FailAt) return 160;
+    Text += t;
     return 0;
   }
 };
@@ -41,7 +41,7 @@ TEST(ListMatrix, OneLinePerEquationWithTheBarBeforeTheRightHandSide) {
   m[2][3] = ToReal6(-0.004L);
   Recorder r;
   ListMatrix(r, m, 2);
-  EXPECT_EQ(r.text,
+  EXPECT_EQ(r.Text,
             "   1.00   2.00  \xB3   3.00\r\n"
             " -12.50   0.00  \xB3  -0.00\r\n");
 }
@@ -50,10 +50,10 @@ TEST(ListMatrix, LineLengthIsSevenNPlusTen) {
   for (int n : {2, 5, 9}) {
     Recorder r;
     ListMatrix(r, Filled(n, 1), static_cast<std::int16_t>(n));
-    const std::string first = r.text.substr(0, r.text.find("\r\n"));
+    const std::string first = r.Text.substr(0, r.Text.find("\r\n"));
     EXPECT_EQ(first.size(), static_cast<std::size_t>(7 * n + 10)) << "n=" << n;
     EXPECT_EQ(first[7 * n + 2], '\xB3');
-    EXPECT_EQ(r.text.size(), static_cast<std::size_t>(n * (7 * n + 12)));
+    EXPECT_EQ(r.Text.size(), static_cast<std::size_t>(n * (7 * n + 12)));
   }
 }
 
@@ -63,7 +63,7 @@ TEST(ListMatrix, AWideValueIsWrittenWholeAndShiftsItsLine) {
   m[1][3] = ToReal6(-123456.789L);
   Recorder r;
   ListMatrix(r, m, 2);
-  EXPECT_EQ(r.text,
+  EXPECT_EQ(r.Text,
             "10000.00   1.00  \xB3-123456.79\r\n"
             "   1.00   1.00  \xB3   1.00\r\n");
 }
@@ -72,7 +72,7 @@ TEST(ListMatrix, NoEquationsNoText) {
   for (std::int16_t n : {0, -1, -32768}) {
     Recorder r;
     ListMatrix(r, Filled(9, 1), n);
-    EXPECT_EQ(r.deliveries, 0) << n;
+    EXPECT_EQ(r.Deliveries, 0) << n;
   }
 }
 
@@ -80,8 +80,8 @@ TEST(ListMatrix, NoEquationsNoText) {
 // right-hand side is reported by the line's check.
 TEST(ListMatrix, AFailedWriteStopsAtTheNextCheck) {
   struct Case {
-    int failAt;
-    const char* place;
+    int FailAt;
+    const char* Place;
   };
   for (const Case& c : {Case{1, "0003:0020"}, Case{2, "0003:0020"}, Case{3, "0003:0021"},
                         Case{4, "0003:0021"}, Case{5, "0003:0021"}, Case{6, "0003:0020"}}) {
@@ -89,11 +89,11 @@ TEST(ListMatrix, AFailedWriteStopsAtTheNextCheck) {
         {
           dup2(2, 1);
           Recorder r;
-          r.failAt = c.failAt;
+          r.FailAt = c.FailAt;
           ListMatrix(r, Filled(2, 1), 2);
         },
-        ::testing::ExitedWithCode(160), std::string("Runtime error 160 at ") + c.place)
-        << "failing delivery " << c.failAt;
+        ::testing::ExitedWithCode(160), std::string("Runtime error 160 at ") + c.Place)
+        << "failing delivery " << c.FailAt;
   }
 }
 
