@@ -130,27 +130,27 @@ TEST_F(ReportTest, PrintedWithoutSingleStepTheTwoListingsComeFirst) {
 
 TEST_F(ReportTest, DecimalsSetTheFieldWidth) {
   struct Case {
-    const char* typed;
-    std::string first;
-    std::string second;
+    const char* Typed;
+    std::string First;
+    std::string Second;
   };
   for (const Case& c : {Case{"0", "    1", "   -2"},
                         Case{"18", "   0.500000000000000000", "  -2.250000000000000000"}}) {
     RecordingPrinter paper;
     ReportChannel channel(console, paper);
     channel.BindToPrinter();
-    term.Line(c.typed);
+    term.Line(c.Typed);
     ReportSolution(console, {channel, 'D', true, false}, entered, ReducedWith(2, 0), 2,
                    VectorOf({0.5L, -2.25L}), {});
     const std::string text = PrintableText(paper.job);
-    const std::string blanks = Spaces(static_cast<int>(c.first.size()));
+    const std::string blanks = Spaces(static_cast<int>(c.First.size()));
     EXPECT_EQ(text.substr(text.find("      Der")),
               "      Der Lösungsvektor ist: \r\n"
               "\r\n"
               "           ┌" +
-                  blanks + " ┐\r\n" + "           │" + c.first + " │\r\n" + "      x =  │" +
-                  c.second + " │\r\n" + "           └" + blanks + " ┘\r\n")
-        << c.typed << " decimals";
+                  blanks + " ┐\r\n" + "           │" + c.First + " │\r\n" + "      x =  │" +
+                  c.Second + " │\r\n" + "           └" + blanks + " ┘\r\n")
+        << c.Typed << " decimals";
   }
   EXPECT_EQ(term.KeysLeft(), 0u);
 }

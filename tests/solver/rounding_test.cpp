@@ -75,17 +75,17 @@ TEST_F(SolverRounding, ZeroTestsAreExact) {
 }
 
 struct OverflowCase {
-  const char* name;
-  std::vector<std::vector<long double>> system;
-  bool eliminates;  // false: the elimination itself stops
+  const char* Name;
+  std::vector<std::vector<long double>> System;
+  bool Eliminates;  // false: the elimination itself stops
 };
 
 class SolverOverflow : public SolverRounding, public ::testing::WithParamInterface<OverflowCase> {};
 
 TEST_P(SolverOverflow, StopsInsteadOfStoringAValueBeyondTheRange) {
-  Matrix m = SystemOf(GetParam().system);
+  Matrix m = SystemOf(GetParam().System);
   const bool eliminated = Eliminate(console, quiet, m, 2);
-  EXPECT_EQ(eliminated, GetParam().eliminates);
+  EXPECT_EQ(eliminated, GetParam().Eliminates);
   if (eliminated) {
     Vector x{};
     Matrix basis{};
@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OverflowCase{
                           "ParticularSolution", {{1e-30L, 1e-30L, 1e30L}, {0, 0, 0}}, true},
                       OverflowCase{"DirectionVector", {{1e-30L, 1e30L, 1}, {0, 0, 0}}, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace
 }  // namespace merko

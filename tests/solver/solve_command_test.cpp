@@ -148,9 +148,9 @@ TEST_F(SolveCommandTest, OverflowOnThePrinterEndsTheJobAfterTheTitle) {
 
 TEST_F(SolveCommandTest, APrinterThatFailsStopsTheProgram) {
   struct Case {
-    int failAtWrite;
-    int finishCode;
-    const char* stop;
+    int FailAtWrite;
+    int FinishCode;
+    const char* Stop;
   };
   for (const Case& c : {Case{1, 0, "Runtime error 160 at 0005:0010\\."},
                         Case{0, 160, "Runtime error 160 at 0005:0030\\."}}) {
@@ -159,12 +159,12 @@ TEST_F(SolveCommandTest, APrinterThatFailsStopsTheProgram) {
           dup2(2, 1);
           System({{2, 1, 3}, {1, 3, 5}});
           PrinterOn();
-          printer.failAtWrite = c.failAtWrite;
-          printer.finishCode = c.finishCode;
+          printer.failAtWrite = c.FailAtWrite;
+          printer.finishCode = c.FinishCode;
           term.Type("n").Line("2");
           SolveCommand(console, state);
         },
-        ::testing::ExitedWithCode(160), c.stop);
+        ::testing::ExitedWithCode(160), c.Stop);
   }
 }
 

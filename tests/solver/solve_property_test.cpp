@@ -113,8 +113,8 @@ TEST_F(SolverProperty, FullRankIntegerSystemsAreSolvedToSixBytePrecision) {
 // row exchanges before a pivot, rotations at a column without one). Elimination therefore meets
 // only pivots +-1 and integer factors, and must return exactly the echelon form.
 struct ExactSystem {
-  IntRows echelon;
-  IntRows mixed;
+  IntRows Echelon;
+  IntRows Mixed;
 };
 
 class ExactSystemBuilder {
@@ -142,9 +142,9 @@ class ExactSystemBuilder {
     // The steps of the elimination, in its order: columns are taken while the pivot row is not
     // the last row; each column either has a pivot (row t) or rotates the rows below.
     struct Step {
-      int column;
-      int row;  // the pivot row, or the first row of the rotated block
-      bool pivot;
+      int Column;
+      int Row;  // the pivot row, or the first row of the rotated block
+      bool Pivot;
     };
     std::vector<Step> steps;
     int t = 0;
@@ -159,12 +159,12 @@ class ExactSystemBuilder {
 
     IntRows m = u;
     for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
-      if (!step->pivot) {
+      if (!step->Pivot) {
         // The elimination moved the last row to the top of the block; move it back.
-        std::rotate(m.begin() + step->row, m.begin() + step->row + 1, m.end());
+        std::rotate(m.begin() + step->Row, m.begin() + step->Row + 1, m.end());
         continue;
       }
-      const int r = step->row;
+      const int r = step->Row;
       // Rows r+1 .. r+exchanged must be zero in the column for the exchanges to happen.
       const int exchanged = static_cast<int>(Uniform(0, n_ - 1 - r));
       for (int s = r + 1; s < n_; ++s) {
@@ -195,12 +195,12 @@ TEST_F(SolverProperty, SystemsOfEveryRankMatchExactArithmetic) {
           const auto size = static_cast<std::int16_t>(n);
           SCOPED_TRACE(::testing::Message() << "n=" << n << " rank=" << rank << " contradictory="
                                             << contradictory << " trial=" << trial);
-          const ExactSolution exact = testing::SolveExactly(ToFractions(sys.mixed), n);
+          const ExactSolution exact = testing::SolveExactly(ToFractions(sys.Mixed), n);
           ASSERT_EQ(exact.verdict, contradictory ? -1 : n - rank);
 
-          Matrix m = ToMatrix(sys.mixed);
+          Matrix m = ToMatrix(sys.Mixed);
           ASSERT_TRUE(Eliminate(console, quiet, m, size));
-          EXPECT_EQ(m, ToMatrix(sys.echelon));
+          EXPECT_EQ(m, ToMatrix(sys.Echelon));
           const int k = CountFreeVariables(m, size);
           ASSERT_EQ(k, exact.verdict);
 

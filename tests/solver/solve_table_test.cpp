@@ -21,12 +21,12 @@ using testing::SystemOf;
 using Rows = std::vector<std::vector<long double>>;
 
 struct SolveCase {
-  std::string name;
-  Rows system;
-  Rows reduced;
-  int k;
-  std::vector<long double> x;  // the solution when k is 0
-  Rows basis;                  // rows 0..k when k >= 1
+  std::string Name;
+  Rows System;
+  Rows Reduced;
+  int K;
+  std::vector<long double> X;  // the solution when k is 0
+  Rows Basis;                  // rows 0..k when k >= 1
 };
 
 // Values no solve writes; they must survive wherever the solve is not meant to write.
@@ -157,15 +157,15 @@ class SolveTable : public ::testing::TestWithParam<SolveCase> {
 
 TEST_P(SolveTable, ReducesClassifiesAndSolves) {
   const SolveCase& c = GetParam();
-  const auto n = static_cast<std::int16_t>(c.system.size());
-  Matrix m = testing::SystemOf(c.system);
+  const auto n = static_cast<std::int16_t>(c.System.size());
+  Matrix m = testing::SystemOf(c.System);
   ASSERT_TRUE(Eliminate(console, quiet, m, n));
   for (int i = 1; i <= n; ++i) {
     for (int j = 1; j <= n + 1; ++j) {
-      EXPECT_EQ(m[i][j].Value(), c.reduced[i - 1][j - 1]) << "reduced a[" << i << "," << j << "]";
+      EXPECT_EQ(m[i][j].Value(), c.Reduced[i - 1][j - 1]) << "reduced a[" << i << "," << j << "]";
     }
   }
-  EXPECT_EQ(CountFreeVariables(m, n), c.k);
+  EXPECT_EQ(CountFreeVariables(m, n), c.K);
 
   Vector x;
   x.fill(kUntouched);
@@ -174,8 +174,8 @@ TEST_P(SolveTable, ReducesClassifiesAndSolves) {
   ASSERT_TRUE(BackSubstitute(m, n, x, basis));
 
   for (int j = 1; j <= 9; ++j) {
-    if (c.k == 0 && j <= n) {
-      EXPECT_EQ(x[j], ToReal6(c.x[j - 1]))
+    if (c.K == 0 && j <= n) {
+      EXPECT_EQ(x[j], ToReal6(c.X[j - 1]))
           << "x[" << j << "] = " << static_cast<double>(x[j].Value());
     } else {
       EXPECT_EQ(x[j], kUntouched) << "x[" << j << "]";
@@ -183,8 +183,8 @@ TEST_P(SolveTable, ReducesClassifiesAndSolves) {
   }
   for (int r = 0; r <= 9; ++r) {
     for (int j = 0; j <= 10; ++j) {
-      if (c.k >= 1 && r <= c.k && j >= 1 && j <= n) {
-        EXPECT_EQ(basis[r][j].Value(), c.basis[r][j - 1]) << "basis[" << r << "," << j << "]";
+      if (c.K >= 1 && r <= c.K && j >= 1 && j <= n) {
+        EXPECT_EQ(basis[r][j].Value(), c.Basis[r][j - 1]) << "basis[" << r << "," << j << "]";
       } else {
         EXPECT_EQ(basis[r][j], kUntouched) << "basis[" << r << "," << j << "]";
       }
@@ -193,7 +193,7 @@ TEST_P(SolveTable, ReducesClassifiesAndSolves) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Systems, SolveTable, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& info) { return info.param.Name; });
 
 }  // namespace
 }  // namespace merko
