@@ -57,7 +57,7 @@ Matrix SampleMatrix() {
   return m;
 }
 
-void BM_Real6(benchmark::State& state) {
+void BmReal6(benchmark::State& state) {
   SilentTerminal terminal;
   Console console(terminal);
   ReportSettings settings{console.Screen(), 'B', false, false};
@@ -112,7 +112,7 @@ bool SolvePlain(std::array<std::array<T, kMatrixColumns>, kMatrixRows>& a,
 }
 
 template <typename T>
-void BM_Plain(benchmark::State& state) {
+void BmPlain(benchmark::State& state) {
   const auto system = SampleSystem<T>();
   std::array<T, kMatrixRows> x{};
   for (auto _ : state) {
@@ -124,9 +124,9 @@ void BM_Plain(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_Real6)->Name("Eliminate+BackSubstitute/n=9/six-byte rounding");
-BENCHMARK(BM_Plain<double>)->Name("same steps/n=9/plain double");
-BENCHMARK(BM_Plain<long double>)->Name("same steps/n=9/long double, no rounding");
+BENCHMARK(BmReal6)->Name("Eliminate+BackSubstitute/n=9/six-byte rounding");
+BENCHMARK(BmPlain<double>)->Name("same steps/n=9/plain double");
+BENCHMARK(BmPlain<long double>)->Name("same steps/n=9/long double, no rounding");
 
 // Keeps each benchmark's time per run so that the ratios can be printed after the table.
 class RatioReporter final : public benchmark::ConsoleReporter {
@@ -135,10 +135,10 @@ class RatioReporter final : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration) times[run.benchmark_name()] = run.GetAdjustedCPUTime();
+      if (run.run_type == Run::RT_Iteration) Times[run.benchmark_name()] = run.GetAdjustedCPUTime();
     }
   }
-  std::map<std::string, double> times;
+  std::map<std::string, double> Times;
 };
 
 }  // namespace
@@ -155,7 +155,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   merko::bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto& t = reporter.times;
+  const auto& t = reporter.Times;
   auto find = [&](const char* prefix) {
     for (const auto& [name, time] : t) {
       if (name.rfind(prefix, 0) == 0) return time;

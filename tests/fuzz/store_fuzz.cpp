@@ -227,44 +227,44 @@ std::string Trimmed(const std::string& text) {
 }
 
 struct Program {
-  ScriptedTerminal terminal;
-  Console console{terminal};
-  NoFlushFileSystem files;
-  merko::RecordFile taskFile{kRecord, files};
-  merko::Matrix workMatrix{};
-  std::int16_t varCount = -7;  // no record holds it
-  std::vector<std::string> messages;
+  ScriptedTerminal Term;
+  Console Con{Term};
+  NoFlushFileSystem Files;
+  merko::RecordFile TaskFile{kRecord, Files};
+  merko::Matrix WorkMatrix{};
+  std::int16_t VarCount = -7;  // no record holds it
+  std::vector<std::string> Messages;
 
   Program() {
     // A message stands for 1.5 s; a beep waits for its length too, but shows nothing new.
-    terminal.OnWait = [this](const merko::ScreenModel& screen, int milliseconds) {
+    Term.OnWait = [this](const merko::ScreenModel& screen, int milliseconds) {
       if (milliseconds == 1500)
-        messages.push_back(Trimmed(merko::testing::RowText(screen, 25, 1, 79)));
+        Messages.push_back(Trimmed(merko::testing::RowText(screen, 25, 1, 79)));
     };
-    for (auto& row : workMatrix) row.fill(merko::ToReal6(-12345.5L));
-    merko::DrawFrame(console);
-    taskFile.Assign("MERKO.Dat");
+    for (auto& row : WorkMatrix) row.fill(merko::ToReal6(-12345.5L));
+    merko::DrawFrame(Con);
+    TaskFile.Assign("MERKO.Dat");
   }
   void Restart() {
-    if (taskFile.IsOpen()) taskFile.Close();
+    if (TaskFile.IsOpen()) TaskFile.Close();
     (void)merko::TakeIoResult();
-    merko::PrepareTaskFile(taskFile);
+    merko::PrepareTaskFile(TaskFile);
   }
 };
 
 void CheckLoad(const Program& program, const std::string& file, const merko::Matrix& matrixBefore,
                std::int16_t varCountBefore) {
-  if (program.varCount == varCountBefore && program.workMatrix == matrixBefore) return;
+  if (program.VarCount == varCountBefore && program.WorkMatrix == matrixBefore) return;
   bool found = false;
   for (std::size_t k = 1; k <= file.size() / kRecord && !found; ++k) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.data() + kRecord * (k - 1));
     const merko::TaskRecord record =
         merko::Decode(std::span<const std::uint8_t, kRecord>(bytes, kRecord));
-    found = record.Coeffs == program.workMatrix && record.VarCount == program.varCount;
+    found = record.Coeffs == program.WorkMatrix && record.VarCount == program.VarCount;
   }
   Check(found, "a load makes the system a copy of one record");
-  Check(program.varCount >= 0 && program.varCount <= 9,
-        "no system of more than 9 variables is loaded", std::to_string(program.varCount));
+  Check(program.VarCount >= 0 && program.VarCount <= 9,
+        "no system of more than 9 variables is loaded", std::to_string(program.VarCount));
 }
 
 void CheckDeleteResult(const std::string& before, const std::string& after) {
@@ -318,20 +318,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int n = 0; n < kMaxCommands && !commands.Empty(); ++n) {
     const bool deleting = (commands.Byte() & 1) != 0;
     for (int answers = commands.InRange(0, 12); answers > 0; --answers) {
-      AddAnswer(program.terminal, commands.Byte(), records);
+      AddAnswer(program.Term, commands.Byte(), records);
     }
     const std::string before = FileNamed("MERKO.DAT").value_or("");
     const std::optional<std::string> tempBefore = FileNamed("MERKO.TMP");
-    const Screen screenBefore = Snapshot(program.console.Model());
-    const merko::Matrix matrixBefore = program.workMatrix;
-    const std::int16_t varCountBefore = program.varCount;
-    program.messages.clear();
-    program.console.SetWindow(2, 4, 79, 24);
+    const Screen screenBefore = Snapshot(program.Con.Model());
+    const merko::Matrix matrixBefore = program.WorkMatrix;
+    const std::int16_t varCountBefore = program.VarCount;
+    program.Messages.clear();
+    program.Con.SetWindow(2, 4, 79, 24);
     try {
       if (deleting) {
-        merko::DeleteTask(program.console, program.taskFile);
+        merko::DeleteTask(program.Con, program.TaskFile);
       } else {
-        merko::LoadTask(program.console, program.workMatrix, program.varCount, program.taskFile);
+        merko::LoadTask(program.Con, program.WorkMatrix, program.VarCount, program.TaskFile);
       }
     } catch (const merko::testing::ScriptEnd&) {
       // The program waits for a key that never comes; nothing may have been written yet.
@@ -347,10 +347,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       continue;
     }
     Check(merko::PendingIoError() == 0, "no error code stays pending after a command");
-    Check(!program.taskFile.IsOpen(), "the task file is closed between commands");
+    Check(!program.TaskFile.IsOpen(), "the task file is closed between commands");
     const std::optional<std::string> after = FileNamed("MERKO.DAT");
     Check(after.has_value(), "the task file stays");
-    const Screen screenAfter = Snapshot(program.console.Model());
+    const Screen screenAfter = Snapshot(program.Con.Model());
     CheckFrame(screenBefore, screenAfter);
     std::set<std::string> allowed;
     if (deleting) {
@@ -368,7 +368,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       CheckLoad(program, before, matrixBefore, varCountBefore);
       allowed = {"Aufgabe fehlerhaft, nicht geladen !", "Bitte zuerst eine Matrix eingeben !"};
     }
-    for (const std::string& message : program.messages) {
+    for (const std::string& message : program.Messages) {
       Check(allowed.count(message) == 1, "every message is one of the command's own", message);
     }
   }
