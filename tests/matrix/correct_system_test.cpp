@@ -38,13 +38,13 @@ TEST(CorrectSystemTest, NoSystemOnlyShowsTheMessage) {
     WorkArea area;
     Matrix m = NumberedSystem();
     std::string during;
-    area.term.OnWait = [&](const ScreenModel& screen, int) { during = RowText(screen, 25, 1, 79); };
-    area.term.Line("1");
+    area.Term.OnWait = [&](const ScreenModel& screen, int) { during = RowText(screen, 25, 1, 79); };
+    area.Term.Line("1");
 
-    CorrectSystem(area.console, m, n);
+    CorrectSystem(area.Con, m, n);
 
     EXPECT_EQ(during.substr(22, 35), "Bitte zuerst eine Matrix eingeben !");
-    EXPECT_EQ(area.term.KeysLeft(), 2U) << "nothing is asked";
+    EXPECT_EQ(area.Term.KeysLeft(), 2U) << "nothing is asked";
     EXPECT_EQ(m, NumberedSystem());
     for (int row = 4; row <= 24; ++row) {
       EXPECT_EQ(area.Row(row), std::string(testing::kWorkWidth, '#')) << "row " << row;
@@ -56,15 +56,15 @@ TEST(CorrectSystemTest, RowZeroEndsAtOnceWithoutTheQuestion) {
   WorkArea area;
   Matrix m = NumberedSystem();
   std::string prompt;
-  area.term.Then([&] { prompt = RowText(area.Screen(), 25, 1, 79); });
-  area.term.Line("0").Type("n");
+  area.Term.Then([&] { prompt = RowText(area.Screen(), 25, 1, 79); });
+  area.Term.Line("0").Type("n");
 
-  CorrectSystem(area.console, m, 3);
+  CorrectSystem(area.Con, m, 3);
 
   // 48 characters, right-aligned in a field of 64: from column 17.
   EXPECT_EQ(prompt.substr(0, 16), std::string(16, ' '));
   EXPECT_EQ(prompt.substr(16, kRowPrompt.size()), kRowPrompt);
-  EXPECT_EQ(area.term.KeysLeft(), 1U);
+  EXPECT_EQ(area.Term.KeysLeft(), 1U);
   EXPECT_EQ(m, NumberedSystem());
   for (int row = 4; row <= 24; ++row) {
     EXPECT_EQ(area.Row(row), std::string(testing::kWorkWidth, '#')) << "row " << row;
@@ -78,22 +78,22 @@ TEST(CorrectSystemTest, OneCorrectionInPlaceThenTheSystemAgain) {
   std::string fieldRow;
   std::vector<std::uint8_t> fieldAttributes;
   std::string question;
-  area.term.Line("2");
-  area.term.Then([&] { columnPrompt = RowText(area.Screen(), 25, 1, 79); });
-  area.term.Line("3");
+  area.Term.Line("2");
+  area.Term.Then([&] { columnPrompt = RowText(area.Screen(), 25, 1, 79); });
+  area.Term.Line("3");
   // The field of element (2, 3), screen column 24, row 10, drawn over what the screen shows.
-  area.term.Then([&] {
+  area.Term.Then([&] {
     fieldRow = area.Row(10);
     fieldAttributes = RowAttributes(area.Screen(), 10, 23, 30);
     EXPECT_EQ(area.Screen().AbsoluteCursorColumn(), 24);
     EXPECT_EQ(area.Screen().AbsoluteCursorRow(), 10);
   });
-  area.term.Line("7,25");
-  area.term.Then([&] { question = RowText(area.Screen(), 25, 1, 79); });
-  area.term.Type("j");
-  area.term.Line("1");  // not for this command
+  area.Term.Line("7,25");
+  area.Term.Then([&] { question = RowText(area.Screen(), 25, 1, 79); });
+  area.Term.Type("j");
+  area.Term.Line("1");  // not for this command
 
-  CorrectSystem(area.console, m, 3);
+  CorrectSystem(area.Con, m, 3);
 
   // 14 characters, right-aligned in a field of 47: from column 34.
   EXPECT_EQ(columnPrompt.substr(0, 33), std::string(33, ' '));
@@ -102,7 +102,7 @@ TEST(CorrectSystemTest, OneCorrectionInPlaceThenTheSystemAgain) {
   EXPECT_EQ(fieldAttributes, (std::vector<std::uint8_t>{7, 120, 120, 120, 120, 120, 120, 7}));
   EXPECT_EQ(question.substr(0, 28), std::string(28, ' '));
   EXPECT_EQ(question.substr(28, kConfirm.size()), kConfirm);
-  EXPECT_EQ(area.term.KeysLeft(), 2U);
+  EXPECT_EQ(area.Term.KeysLeft(), 2U);
 
   Matrix expected = NumberedSystem();
   expected[2][3] = ToReal6(7.25L);
@@ -110,8 +110,8 @@ TEST(CorrectSystemTest, OneCorrectionInPlaceThenTheSystemAgain) {
 
   // The corrected system as the display draws it.
   WorkArea shown;
-  shown.console.SetWindow(2, 4, 79, 23);
-  ShowSystem(shown.console, expected, 3);
+  shown.Con.SetWindow(2, 4, 79, 23);
+  ShowSystem(shown.Con, expected, 3);
   for (int row = 4; row <= 23; ++row) {
     EXPECT_EQ(area.Row(row), shown.Row(row)) << "row " << row;
   }
@@ -125,17 +125,17 @@ TEST(CorrectSystemTest, RowAndColumnBoundsReachTheRightHandSide) {
     Matrix m = NumberedSystem();
     int fieldColumn = 0;
     int fieldRow = 0;
-    area.term.Line(std::to_string(n + 1)).Line("-1").Line(std::to_string(n));
-    area.term.Line("0").Line(std::to_string(n + 2)).Line(std::to_string(n + 1));
-    area.term.Then([&] {
+    area.Term.Line(std::to_string(n + 1)).Line("-1").Line(std::to_string(n));
+    area.Term.Line("0").Line(std::to_string(n + 2)).Line(std::to_string(n + 1));
+    area.Term.Then([&] {
       fieldColumn = area.Screen().AbsoluteCursorColumn();
       fieldRow = area.Screen().AbsoluteCursorRow();
     });
-    area.term.Line("-3").Type("J");
+    area.Term.Line("-3").Type("J");
 
-    CorrectSystem(area.console, m, n);
+    CorrectSystem(area.Con, m, n);
 
-    EXPECT_EQ(area.term.Bells().size(), 4U) << "one bell for each refused answer";
+    EXPECT_EQ(area.Term.Bells().size(), 4U) << "one bell for each refused answer";
     // Column n + 1 is the right-hand side: window column 7(n + 1) + 2, row n + 5.
     EXPECT_EQ(fieldColumn, 7 * (n + 1) + 3);
     EXPECT_EQ(fieldRow, n + 8);
@@ -149,16 +149,16 @@ TEST(CorrectSystemTest, NoLeadsToTheNextCorrectionAndKeepsTheFirst) {
   WorkArea area;
   Matrix m = NumberedSystem();
   std::string secondFieldRow;
-  area.term.Line("1").Line("1").Line("-1").Type("n");
+  area.Term.Line("1").Line("1").Line("-1").Type("n");
   // The second field is drawn over the system display of the first correction.
-  area.term.Line("3").Line("2");
-  area.term.Then([&] { secondFieldRow = area.Row(11); });
-  area.term.Line("0,5").Type("N");
-  area.term.Line("0").Type("j");
+  area.Term.Line("3").Line("2");
+  area.Term.Then([&] { secondFieldRow = area.Row(11); });
+  area.Term.Line("0,5").Type("N");
+  area.Term.Line("0").Type("j");
 
-  CorrectSystem(area.console, m, 3);
+  CorrectSystem(area.Con, m, 3);
 
-  EXPECT_EQ(area.term.KeysLeft(), 1U) << "row 0 ends without the question";
+  EXPECT_EQ(area.Term.KeysLeft(), 1U) << "row 0 ends without the question";
   EXPECT_EQ(secondFieldRow, RowImage()
                                 .At(8, "3")
                                 .At(10, " 31.00")

@@ -31,11 +31,11 @@ struct Position {
 void TypeFields(WorkArea& area, const std::vector<std::string>& values,
                 std::vector<Position>& positions) {
   for (const std::string& value : values) {
-    area.term.Then([&area, &positions] {
+    area.Term.Then([&area, &positions] {
       positions.push_back(
           {area.Screen().AbsoluteCursorColumn(), area.Screen().AbsoluteCursorRow()});
     });
-    area.term.Line(value);
+    area.Term.Line(value);
   }
 }
 
@@ -44,12 +44,12 @@ TEST(EnterSystemTest, TwoVariablesAskedRowByRowOnTheGrid) {
   Matrix m = FilledMatrix(9);  // an earlier, larger system everywhere
   std::int16_t n = 7;
   std::string prompt;
-  area.term.Then([&] { prompt = RowText(area.Screen(), 25, 1, 79); });
-  area.term.Line("2");
+  area.Term.Then([&] { prompt = RowText(area.Screen(), 25, 1, 79); });
+  area.Term.Line("2");
   // The screen as the first field is read: the entry heading over the display's heading, the
   // column headings and equation numbers, the element fields blank.
   std::vector<std::string> atFirstField;
-  area.term.Then([&] {
+  area.Term.Then([&] {
     for (int row = 4; row <= 24; ++row) {
       atFirstField.push_back(area.Row(row));
     }
@@ -57,7 +57,7 @@ TEST(EnterSystemTest, TwoVariablesAskedRowByRowOnTheGrid) {
   std::vector<Position> positions;
   TypeFields(area, {"1", "2", "3", "4,5", "-5", "6"}, positions);
 
-  EnterSystem(area.console, m, n);
+  EnterSystem(area.Con, m, n);
 
   // 56 characters, right-aligned in a field of 68: from column 13.
   EXPECT_EQ(prompt.substr(0, 12), std::string(12, ' '));
@@ -101,20 +101,20 @@ TEST(EnterSystemTest, TwoVariablesAskedRowByRowOnTheGrid) {
   area.ExpectFrameKept();
 
   // The tone that says the matrix is complete: 400 Hz for 300 ms.
-  ASSERT_EQ(area.term.Tones().size(), 1U);
-  EXPECT_EQ(area.term.Tones()[0].Hz, 400);
-  EXPECT_EQ(area.term.Tones()[0].At, area.term.Now() - 300);
-  EXPECT_EQ(area.term.Waits().back(), 300);
-  EXPECT_EQ(area.term.KeysLeft(), 0U);
+  ASSERT_EQ(area.Term.Tones().size(), 1U);
+  EXPECT_EQ(area.Term.Tones()[0].Hz, 400);
+  EXPECT_EQ(area.Term.Tones()[0].At, area.Term.Now() - 300);
+  EXPECT_EQ(area.Term.Waits().back(), 300);
+  EXPECT_EQ(area.Term.KeysLeft(), 0U);
 }
 
 TEST(EnterSystemTest, NineVariablesBlankTheWholeFieldRectangleAndEndAtTheLastField) {
   WorkArea area;
   Matrix m = FilledMatrix(0);
   std::int16_t n = 0;
-  area.term.Line("9");
+  area.Term.Line("9");
   std::vector<std::string> atFirstField;
-  area.term.Then([&] {
+  area.Term.Then([&] {
     for (int row = 9; row <= 18; ++row) {
       atFirstField.push_back(RowText(area.Screen(), row, 10, 79));
     }
@@ -126,7 +126,7 @@ TEST(EnterSystemTest, NineVariablesBlankTheWholeFieldRectangleAndEndAtTheLastFie
   }
   TypeFields(area, values, positions);
 
-  EnterSystem(area.console, m, n);
+  EnterSystem(area.Con, m, n);
 
   EXPECT_EQ(atFirstField, std::vector<std::string>(10, std::string(70, ' ')));
   ASSERT_EQ(positions.size(), 90U);
@@ -143,9 +143,9 @@ TEST(EnterSystemTest, ZeroOrOneVariablesLeaveABlankAreaAndAClearedMatrix) {
     WorkArea area;
     Matrix m = FilledMatrix(5);
     std::int16_t n = 4;
-    area.term.Line(answer);
+    area.Term.Line(answer);
 
-    EnterSystem(area.console, m, n);
+    EnterSystem(area.Con, m, n);
 
     EXPECT_EQ(n, std::stoi(answer));
     for (int row = 4; row <= 24; ++row) {
@@ -157,8 +157,8 @@ TEST(EnterSystemTest, ZeroOrOneVariablesLeaveABlankAreaAndAClearedMatrix) {
         EXPECT_EQ(m[i][j].Value(), cleared ? 0 : 5) << "element (" << i << ", " << j << ")";
       }
     }
-    EXPECT_TRUE(area.term.Tones().empty());
-    EXPECT_EQ(area.term.KeysLeft(), 0U);
+    EXPECT_TRUE(area.Term.Tones().empty());
+    EXPECT_EQ(area.Term.KeysLeft(), 0U);
     area.ExpectFrameKept();
   }
 }
@@ -171,8 +171,8 @@ TEST(EnterSystemTest, OutputErrorAtTheEntryHeadingStopsTheProgram) {
         WorkArea area;
         Matrix m = FilledMatrix(0);
         std::int16_t n = 0;
-        area.term.Type("2").Then([] { SetIoError(160); }).Return();
-        EnterSystem(area.console, m, n);
+        area.Term.Type("2").Then([] { SetIoError(160); }).Return();
+        EnterSystem(area.Con, m, n);
       },
       ::testing::ExitedWithCode(160), "Runtime error 160 at 0003:0010\\.");
 }

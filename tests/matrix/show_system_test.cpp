@@ -31,7 +31,7 @@ TEST(ShowSystemTest, TwoVariablesLayout) {
   m[2][3] = ToReal6(2);
   const Matrix before = m;
 
-  ShowSystem(area.console, m, 2);
+  ShowSystem(area.Con, m, 2);
 
   EXPECT_EQ(m, before);
   std::vector<std::string> expected(26, std::string(testing::kWorkWidth, ' '));
@@ -52,8 +52,8 @@ TEST(ShowSystemTest, TwoVariablesLayout) {
   }
   area.ExpectFrameKept();
   // The cursor stays behind the last element.
-  EXPECT_EQ(area.console.CursorColumn(), 29);
-  EXPECT_EQ(area.console.CursorRow(), 7);
+  EXPECT_EQ(area.Con.CursorColumn(), 29);
+  EXPECT_EQ(area.Con.CursorRow(), 7);
 }
 
 TEST(ShowSystemTest, NineVariablesLayoutReachesTheWindowsLastColumn) {
@@ -68,7 +68,7 @@ TEST(ShowSystemTest, NineVariablesLayoutReachesTheWindowsLastColumn) {
   m[2][10] = ToReal6(1000);     // seven: ends in the window's last column
   m[9][10] = ToReal6(-0.004L);  // shown as "-0.00"
 
-  ShowSystem(area.console, m, 9);
+  ShowSystem(area.Con, m, 9);
 
   RowImage headings;
   for (int j = 1; j <= 9; ++j) {
@@ -110,12 +110,12 @@ TEST(ShowSystemTest, NoSystemOnlyShowsTheMessage) {
     SCOPED_TRACE("n = " + std::to_string(n));
     WorkArea area;
     std::string during;
-    area.term.OnWait = [&](const ScreenModel& screen, int) { during = RowText(screen, 25, 1, 79); };
-    ShowSystem(area.console, FilledMatrix(1), n);
+    area.Term.OnWait = [&](const ScreenModel& screen, int) { during = RowText(screen, 25, 1, 79); };
+    ShowSystem(area.Con, FilledMatrix(1), n);
 
-    EXPECT_EQ(area.term.Waits(), std::vector<int>{1500});
+    EXPECT_EQ(area.Term.Waits(), std::vector<int>{1500});
     EXPECT_EQ(during.substr(21, 36), " Bitte zuerst eine Matrix eingeben !");
-    EXPECT_EQ(area.term.Bells().size(), 2U);
+    EXPECT_EQ(area.Term.Bells().size(), 2U);
     for (int row = 4; row <= 24; ++row) {
       EXPECT_EQ(area.Row(row), std::string(testing::kWorkWidth, '#')) << "row " << row;
     }

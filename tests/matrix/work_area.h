@@ -17,28 +17,28 @@ namespace merko::testing {
 inline constexpr int kWorkWidth = 78;  // screen columns 2 to 79
 
 struct WorkArea {
-  ScriptedTerminal term;
-  Console console{term};
+  ScriptedTerminal Term;
+  Console Con{Term};
 
   WorkArea() {
-    console.MoveCursor(1, 4);
+    Con.MoveCursor(1, 4);
     for (int row = 4; row <= 24; ++row) {
-      console.Put("\xBA" + std::string(kWorkWidth, '#') + "\xBA");
+      Con.Put("\xBA" + std::string(kWorkWidth, '#') + "\xBA");
     }
-    console.SetWindow(2, 4, 79, 24);
+    Con.SetWindow(2, 4, 79, 24);
   }
 
-  [[nodiscard]] const ScreenModel& Screen() const { return console.Model(); }
+  [[nodiscard]] const ScreenModel& Screen() const { return Con.Model(); }
 
   // Screen columns 2 to 79 of a screen row.
   [[nodiscard]] std::string Row(int screenRow) const {
-    return RowText(console.Model(), screenRow, 2, 79);
+    return RowText(Con.Model(), screenRow, 2, 79);
   }
 
   void ExpectFrameKept() const {
     for (int row = 4; row <= 24; ++row) {
-      EXPECT_EQ(RowText(console.Model(), row, 1, 1), "║") << "row " << row;
-      EXPECT_EQ(RowText(console.Model(), row, 80, 80), "║") << "row " << row;
+      EXPECT_EQ(RowText(Con.Model(), row, 1, 1), "║") << "row " << row;
+      EXPECT_EQ(RowText(Con.Model(), row, 80, 80), "║") << "row " << row;
     }
   }
 };

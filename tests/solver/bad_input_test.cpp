@@ -38,7 +38,7 @@ TEST(SolverBadInput, RandomBytesAreSolvedOrStoppedButNeverCrash) {
       }
     }
     (void)printer.Finish();
-    printer.jobs.clear();
+    printer.Jobs.clear();
     const auto n = static_cast<std::int16_t>(order(rng));
     const Matrix entered = m;
     Vector x{};

@@ -72,17 +72,17 @@ using FractionRow = std::vector<Fraction>;
 
 // The solution set of an augmented system (n rows of n + 1 values).
 struct ExactSolution {
-  int verdict = 0;                      // -1 unsolvable, otherwise the number of free variables
-  FractionRow particular;               // every free variable 0
-  std::vector<FractionRow> directions;  // [c - 1]: the c-th free column counted from the right
+  int Verdict = 0;                      // -1 unsolvable, otherwise the number of free variables
+  FractionRow Particular;               // every free variable 0
+  std::vector<FractionRow> Directions;  // [c - 1]: the c-th free column counted from the right
 };
 
 // Elimination without row exchanges in exact arithmetic: the unit lower triangular L (below the
 // diagonal) and the upper triangular U with the transformed right-hand side (columns 0..n).
 // Empty when a pivot in place is zero, that is when a leading principal minor is zero.
 struct ExactFactors {
-  std::vector<FractionRow> lower;
-  std::vector<FractionRow> upper;
+  std::vector<FractionRow> Lower;
+  std::vector<FractionRow> Upper;
 };
 
 inline ExactFactors FactorInPlace(std::vector<FractionRow> a, int n) {
@@ -125,21 +125,21 @@ inline ExactSolution SolveExactly(std::vector<FractionRow> a, int n) {
   ExactSolution s;
   for (int i = row; i < n; ++i) {
     if (!a[i][n].IsZero()) {
-      s.verdict = -1;
+      s.Verdict = -1;
       return s;
     }
   }
   std::vector<bool> isPivot(n, false);
   for (int c : pivotColumn) isPivot[c] = true;
-  s.verdict = n - row;
-  s.particular.assign(n, Fraction(0));
-  for (int i = 0; i < row; ++i) s.particular[pivotColumn[i]] = a[i][n];
+  s.Verdict = n - row;
+  s.Particular.assign(n, Fraction(0));
+  for (int i = 0; i < row; ++i) s.Particular[pivotColumn[i]] = a[i][n];
   for (int f = n - 1; f >= 0; --f) {
     if (isPivot[f]) continue;
     FractionRow d(n, Fraction(0));
     d[f] = 1;
     for (int i = 0; i < row; ++i) d[pivotColumn[i]] = Fraction(0) - a[i][f];
-    s.directions.push_back(d);
+    s.Directions.push_back(d);
   }
   return s;
 }

@@ -69,7 +69,7 @@ class ReportTest : public ::testing::Test {
     channel.BindToPrinter();
     ReportSolution(console, {channel, 'D', true, singleStep}, entered, reduced,
                    static_cast<std::int16_t>(n), x, basis);
-    return PrintableText(printer.job);
+    return PrintableText(printer.Job);
   }
   void OnScreen(const Matrix& reduced, int n, const Vector& x, const Matrix& basis,
                 bool singleStep) {
@@ -142,7 +142,7 @@ TEST_F(ReportTest, DecimalsSetTheFieldWidth) {
     term.Line(c.Typed);
     ReportSolution(console, {channel, 'D', true, false}, entered, ReducedWith(2, 0), 2,
                    VectorOf({0.5L, -2.25L}), {});
-    const std::string text = PrintableText(paper.job);
+    const std::string text = PrintableText(paper.Job);
     const std::string blanks = Spaces(static_cast<int>(c.First.size()));
     EXPECT_EQ(text.substr(text.find("      Der")),
               "      Der Lösungsvektor ist: \r\n"

@@ -60,7 +60,7 @@ TEST_F(SolveCommandTest, OnTheScreenTheReportStandsBelowTheSystem) {
   EXPECT_EQ(WindowRow(12, 21), "      →    │   0.80 │");
   EXPECT_EQ(WindowRow(13, 21), "      x =  │   1.40 │");
   EXPECT_EQ(term.KeysLeft(), 0u);
-  EXPECT_EQ(printer.finishCalls, 0) << "no job while the channel is on the screen";
+  EXPECT_EQ(printer.FinishCalls, 0) << "no job while the channel is on the screen";
 }
 
 TEST_F(SolveCommandTest, WithSingleStepTheTraceComesFirstAndNoDecimalsAreAsked) {
@@ -80,8 +80,8 @@ TEST_F(SolveCommandTest, APrintedSolveIsOneJobFinishedWhenTheCommandReturns) {
   PrinterOn();
   term.Type("n");
   SolveCommand(console, state);
-  ASSERT_EQ(printer.jobs.size(), 1u);
-  EXPECT_EQ(PrintableText(printer.jobs[0]),
+  ASSERT_EQ(printer.Jobs.size(), 1u);
+  EXPECT_EQ(PrintableText(printer.Jobs[0]),
             "\r\n"
             "    Lösung linearer Gleichungssysteme\r\n"
             "    mittels MERKO-Algorithmus'\r\n"
@@ -98,8 +98,8 @@ TEST_F(SolveCommandTest, APrintedSolveIsOneJobFinishedWhenTheCommandReturns) {
   term.Type("n").Line("3");
   System({{2, 1, 3}, {1, 3, 5}});
   SolveCommand(console, state);
-  ASSERT_EQ(printer.jobs.size(), 2u) << "the next solve is a job of its own";
-  EXPECT_EQ(printer.jobs[1].substr(0, 2), "\r\n");
+  ASSERT_EQ(printer.Jobs.size(), 2u) << "the next solve is a job of its own";
+  EXPECT_EQ(printer.Jobs[1].substr(0, 2), "\r\n");
 }
 
 TEST_F(SolveCommandTest, AnUnsolvableSystemLeavesTheResultsOfTheLastSolve) {
@@ -141,8 +141,8 @@ TEST_F(SolveCommandTest, OverflowOnThePrinterEndsTheJobAfterTheTitle) {
   PrinterOn();
   term.Type("n");
   SolveCommand(console, state);
-  ASSERT_EQ(printer.jobs.size(), 1u);
-  EXPECT_EQ(PrintableText(printer.jobs[0]),
+  ASSERT_EQ(printer.Jobs.size(), 1u);
+  EXPECT_EQ(PrintableText(printer.Jobs[0]),
             "\r\n    Lösung linearer Gleichungssysteme\r\n    mittels MERKO-Algorithmus'\r\n\r\n");
 }
 
@@ -159,8 +159,8 @@ TEST_F(SolveCommandTest, APrinterThatFailsStopsTheProgram) {
           dup2(2, 1);
           System({{2, 1, 3}, {1, 3, 5}});
           PrinterOn();
-          printer.failAtWrite = c.FailAtWrite;
-          printer.finishCode = c.FinishCode;
+          printer.FailAtWrite = c.FailAtWrite;
+          printer.FinishCode = c.FinishCode;
           term.Type("n").Line("2");
           SolveCommand(console, state);
         },

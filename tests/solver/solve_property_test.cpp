@@ -78,7 +78,7 @@ TEST_F(SolverProperty, FullRankIntegerSystemsAreSolvedToSixBytePrecision) {
         for (auto& v : row) v = Uniform(-9, 9);
       }
       const testing::ExactFactors f = testing::FactorInPlace(ToFractions(rows), n);
-      if (f.upper.empty()) continue;
+      if (f.Upper.empty()) continue;
       Matrix m = ToMatrix(rows);
       const auto size = static_cast<std::int16_t>(n);
       ASSERT_TRUE(Eliminate(console, quiet, m, size));
@@ -90,14 +90,14 @@ TEST_F(SolverProperty, FullRankIntegerSystemsAreSolvedToSixBytePrecision) {
       // |U| |x| + |y| per row of U, then |L| times that.
       std::vector<long double> ux(n, 0);
       for (int k = 0; k < n; ++k) {
-        for (int j = k; j < n; ++j) ux[k] += std::fabs(f.upper[k][j].Value() * x[j + 1].Value());
-        ux[k] += std::fabs(f.upper[k][n].Value());
+        for (int j = k; j < n; ++j) ux[k] += std::fabs(f.Upper[k][j].Value() * x[j + 1].Value());
+        ux[k] += std::fabs(f.Upper[k][n].Value());
       }
       for (int i = 0; i < n; ++i) {
         long double residual = -static_cast<long double>(rows[i][n]);
         for (int j = 0; j < n; ++j) residual += rows[i][j] * x[j + 1].Value();
         long double lux = 0;
-        for (int k = 0; k <= i; ++k) lux += std::fabs(f.lower[i][k].Value()) * ux[k];
+        for (int k = 0; k <= i; ++k) lux += std::fabs(f.Lower[i][k].Value()) * ux[k];
         const long double bound = 2 * 3 * n * kUnitRoundoff * lux;
         ASSERT_LE(std::fabs(residual), bound)
             << "n=" << n << " trial=" << trial << " equation " << i + 1;
@@ -196,13 +196,13 @@ TEST_F(SolverProperty, SystemsOfEveryRankMatchExactArithmetic) {
           SCOPED_TRACE(::testing::Message() << "n=" << n << " rank=" << rank << " contradictory="
                                             << contradictory << " trial=" << trial);
           const ExactSolution exact = testing::SolveExactly(ToFractions(sys.Mixed), n);
-          ASSERT_EQ(exact.verdict, contradictory ? -1 : n - rank);
+          ASSERT_EQ(exact.Verdict, contradictory ? -1 : n - rank);
 
           Matrix m = ToMatrix(sys.Mixed);
           ASSERT_TRUE(Eliminate(console, quiet, m, size));
           EXPECT_EQ(m, ToMatrix(sys.Echelon));
           const int k = CountFreeVariables(m, size);
-          ASSERT_EQ(k, exact.verdict);
+          ASSERT_EQ(k, exact.Verdict);
 
           Vector x{};
           Matrix basis{};
@@ -212,13 +212,13 @@ TEST_F(SolverProperty, SystemsOfEveryRankMatchExactArithmetic) {
             EXPECT_EQ(basis, Matrix{});
           } else if (k == 0) {
             for (int j = 0; j < n; ++j) {
-              EXPECT_TRUE(SameValue(x[j + 1], exact.particular[j])) << "x" << j + 1;
+              EXPECT_TRUE(SameValue(x[j + 1], exact.Particular[j])) << "x" << j + 1;
             }
           } else {
             for (int j = 0; j < n; ++j) {
-              EXPECT_TRUE(SameValue(basis[0][j + 1], exact.particular[j])) << "particular " << j;
+              EXPECT_TRUE(SameValue(basis[0][j + 1], exact.Particular[j])) << "particular " << j;
               for (int c = 1; c <= k; ++c) {
-                EXPECT_TRUE(SameValue(basis[c][j + 1], exact.directions[c - 1][j]))
+                EXPECT_TRUE(SameValue(basis[c][j + 1], exact.Directions[c - 1][j]))
                     << "direction " << c << " component " << j + 1;
               }
             }

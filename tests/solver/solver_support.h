@@ -25,34 +25,34 @@ inline Matrix SystemOf(const std::vector<std::vector<long double>>& rows) {
 // Ready unless told otherwise; keeps every write of the open job and every finished job.
 class RecordingPrinter final : public Printer {
  public:
-  std::uint8_t status = 144;
-  int failAtWrite = 0;  // the 1-based write that fails with failCode; 0: none fails
-  int failCode = 160;
-  int finishCode = 0;
+  std::uint8_t StatusByte = 144;
+  int FailAtWrite = 0;  // the 1-based write that fails with FailCode; 0: none fails
+  int FailCode = 160;
+  int FinishCode = 0;
 
-  std::vector<std::string> writes;  // every write of the open job, as given (CP437)
-  std::string job;                  // the open job's text
-  std::vector<std::string> jobs;    // finished jobs
-  int statusCalls = 0;
-  int finishCalls = 0;
+  std::vector<std::string> Writes;  // every write of the open job, as given (CP437)
+  std::string Job;                  // the open job's text
+  std::vector<std::string> Jobs;    // finished jobs
+  int StatusCalls = 0;
+  int FinishCalls = 0;
 
   std::uint8_t Status() override {
-    ++statusCalls;
-    return status;
+    ++StatusCalls;
+    return StatusByte;
   }
   int Write(std::string_view text) override {
     ++writeCount_;
-    if (writeCount_ == failAtWrite) return failCode;
-    writes.emplace_back(text);
-    job += text;
+    if (writeCount_ == FailAtWrite) return FailCode;
+    Writes.emplace_back(text);
+    Job += text;
     return 0;
   }
   int Finish() override {
-    ++finishCalls;
-    if (!writes.empty()) jobs.push_back(job);
-    writes.clear();
-    job.clear();
-    return finishCode;
+    ++FinishCalls;
+    if (!Writes.empty()) Jobs.push_back(Job);
+    Writes.clear();
+    Job.clear();
+    return FinishCode;
   }
 
  private:

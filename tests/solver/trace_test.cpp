@@ -47,7 +47,7 @@ class TraceTest : public ::testing::Test {
     Matrix m = SystemOf(system);
     EXPECT_TRUE(Eliminate(console, {channel, 'D', true, singleStep}, m,
                           static_cast<std::int16_t>(system.size())));
-    return PrintableText(printer.job);
+    return PrintableText(printer.Job);
   }
 };
 
@@ -200,7 +200,7 @@ TEST_F(TraceTest, OnTheScreenEachStepPausesAndTheLastRowOperationBeepsFirst) {
   EXPECT_EQ(RowText(s, 10, 2, 25), "   0.00   2.50  │   3.50");
   EXPECT_EQ(RowText(s, 11, 2, 79), std::string(78, ' '));
   EXPECT_EQ(console.CursorRow(), 9);
-  EXPECT_TRUE(printer.job.empty());
+  EXPECT_TRUE(printer.Job.empty());
 }
 
 TEST_F(TraceTest, OnTheScreenTheExchangeLineRingsTheBell) {
