@@ -23,6 +23,18 @@ void EnterSystem(PtySession& session, const std::vector<std::vector<std::string>
   ASSERT_TRUE(WaitForKeyLine(session));
 }
 
+// From a fresh start: the system entered with F5, then F8 with `singleStep` ("j" or "n") as the
+// answer to the single-step question.
+void StartSolving(PtySession& session, const std::vector<std::vector<std::string>>& rows,
+                  const char* singleStep) {
+  ASSERT_TRUE(StartToMenu(session));
+  EnterSystem(session, rows);
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  session.Press(PtyKey::F8);
+  ASSERT_TRUE(session.WaitForText(25, kSingleStep)) << session.ScreenText();
+  session.Type(singleStep);
+}
+
 // Screen columns 2 to 1 + width of a row: the work window from its first column.
 std::string Window(const PtySession& session, int row, int width) {
   return session.RowText(row, 2, 1 + width);
@@ -30,13 +42,8 @@ std::string Window(const PtySession& session, int row, int width) {
 
 TEST(SolveE2e, WithoutSingleStepTheDecimalsAreAskedAndTheColumnStandsBelowTheSystem) {
   PtySession session;
-  ASSERT_TRUE(StartToMenu(session));
-  EnterSystem(session, {{"2", "1", "3"}, {"1", "3", "5"}});
+  StartSolving(session, {{"2", "1", "3"}, {"1", "3", "5"}}, "n");
   ASSERT_FALSE(::testing::Test::HasFatalFailure());
-
-  session.Press(PtyKey::F8);
-  ASSERT_TRUE(session.WaitForText(25, kSingleStep)) << session.ScreenText();
-  session.Type("n");
   ASSERT_TRUE(session.WaitForText(25, kDecimals)) << session.ScreenText();
   session.Type("2\r");
   ASSERT_TRUE(WaitForKeyLine(session));
@@ -55,13 +62,8 @@ TEST(SolveE2e, WithoutSingleStepTheDecimalsAreAskedAndTheColumnStandsBelowTheSys
 
 TEST(SolveE2e, SingleStepPausesAtColumnFiftyForReturnOrEscape) {
   PtySession session;
-  ASSERT_TRUE(StartToMenu(session));
-  EnterSystem(session, {{"2", "1", "3"}, {"1", "3", "5"}});
+  StartSolving(session, {{"2", "1", "3"}, {"1", "3", "5"}}, "j");
   ASSERT_FALSE(::testing::Test::HasFatalFailure());
-
-  session.Press(PtyKey::F8);
-  ASSERT_TRUE(session.WaitForText(25, kSingleStep)) << session.ScreenText();
-  session.Type("j");
   // The matrix as it stands, then the prompt at window column 50, blinking black on grey.
   ASSERT_TRUE(session.WaitForText(6, kPause, 51)) << session.ScreenText();
   ASSERT_TRUE(session.Settle());
@@ -104,13 +106,8 @@ TEST(SolveE2e, SingleStepPausesAtColumnFiftyForReturnOrEscape) {
 
 TEST(SolveE2e, AnUnderdeterminedSystemShowsTheSolutionSetColumns) {
   PtySession session;
-  ASSERT_TRUE(StartToMenu(session));
-  EnterSystem(session, {{"1", "1", "1", "1"}, {"2", "2", "2", "2"}, {"3", "3", "3", "3"}});
+  StartSolving(session, {{"1", "1", "1", "1"}, {"2", "2", "2", "2"}, {"3", "3", "3", "3"}}, "n");
   ASSERT_FALSE(::testing::Test::HasFatalFailure());
-
-  session.Press(PtyKey::F8);
-  ASSERT_TRUE(session.WaitForText(25, kSingleStep)) << session.ScreenText();
-  session.Type("n");
   ASSERT_TRUE(WaitForKeyLine(session));
   ASSERT_TRUE(session.Settle());
 
@@ -127,12 +124,8 @@ TEST(SolveE2e, AnUnderdeterminedSystemShowsTheSolutionSetColumns) {
 
 TEST(SolveE2e, AContradictorySystemIsUnsolvable) {
   PtySession session;
-  ASSERT_TRUE(StartToMenu(session));
-  EnterSystem(session, {{"1", "1", "2"}, {"2", "2", "5"}});
+  StartSolving(session, {{"1", "1", "2"}, {"2", "2", "5"}}, "n");
   ASSERT_FALSE(::testing::Test::HasFatalFailure());
-  session.Press(PtyKey::F8);
-  ASSERT_TRUE(session.WaitForText(25, kSingleStep)) << session.ScreenText();
-  session.Type("n");
   ASSERT_TRUE(WaitForKeyLine(session));
   ASSERT_TRUE(session.Settle());
   EXPECT_EQ(Window(session, 12, 27), "      Das LGS ist unlösbar.") << session.ScreenText();
