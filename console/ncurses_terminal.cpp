@@ -204,18 +204,22 @@ bool DecodeCursesKey(bool isKeyCode, std::uint32_t value, Key& key) {
   return true;
 }
 
-NcursesTerminal::NcursesTerminal() {
-  std::setlocale(LC_ALL, "");
-  if (tcgetattr(STDIN_FILENO, &savedModes) == 0) haveSavedModes = true;
-  // Installed before ncurses starts, so that ncurses leaves suspension to this terminal.
-  InstallSuspendHandler();
-  initscr();
+void SetKeyboardModes() {
   cbreak();
   noecho();
   nonl();
   intrflush(stdscr, FALSE);
   keypad(stdscr, TRUE);
   meta(stdscr, TRUE);
+}
+
+NcursesTerminal::NcursesTerminal() {
+  std::setlocale(LC_ALL, "");
+  if (tcgetattr(STDIN_FILENO, &savedModes) == 0) haveSavedModes = true;
+  // Installed before ncurses starts, so that ncurses leaves suspension to this terminal.
+  InstallSuspendHandler();
+  initscr();
+  SetKeyboardModes();
   set_escdelay(25);
   // The line editor's Ctrl-S must reach the program: no XON/XOFF flow control.
   termios modes{};

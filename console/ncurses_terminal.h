@@ -45,6 +45,10 @@ class NcursesTerminal final : public Terminal {
 // `isKeyCode` is true for ncurses' own key codes (KEY_F(1) …), false for a Unicode character.
 bool DecodeCursesKey(bool isKeyCode, std::uint32_t value, Key& key);
 
+// The keyboard modes the program reads keys in, on the current ncurses screen: single keys without
+// echo, keypad decoding, eight-bit bytes.
+void SetKeyboardModes();
+
 // The scan code of Alt with a letter or digit (PC keyboard), 0 for any other character.
 int AltScanCode(int ch);
 

@@ -94,13 +94,7 @@ Keyboard& TheKeyboard() {
     k.Screen = newterm("xterm-256color", out, in);
     if (k.Screen == nullptr) merko::fuzz::Fail("ncurses knows no xterm-256color");
     set_term(k.Screen);
-    // The program's keyboard modes.
-    cbreak();
-    noecho();
-    nonl();
-    intrflush(stdscr, FALSE);
-    keypad(stdscr, TRUE);
-    meta(stdscr, TRUE);
+    merko::SetKeyboardModes();
     // The pause is the end of the data; no escape delay is needed to tell it.
     set_escdelay(0);
     nodelay(stdscr, TRUE);
