@@ -17,8 +17,11 @@ mkdir -p "$tree/tools" "$tree/bin"
 export LOG="$tree/log"
 : >"$LOG"
 
+# The dependency step takes a moment, as apt-get would, so that a build started beside it under
+# make -j would log first.
 cat >"$tree/tools/install-deps.sh" <<'EOF'
 #!/bin/sh
+sleep 0.3
 echo "deps $*" >>"$LOG"
 EOF
 cat >"$tree/bin/cmake" <<'EOF'
