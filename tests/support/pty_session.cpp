@@ -238,11 +238,17 @@ bool PtySession::Start() {
   std::array<int, 2> input{-1, -1};
   std::array<int, 2> output{-1, -1};
   std::array<int, 2> errorOutput{-1, -1};
+  auto closePipes = [&] {
+    for (int end : {input[0], input[1], output[0], output[1], errorOutput[0], errorOutput[1]}) {
+      if (end >= 0) close(end);
+    }
+  };
   for (auto [wanted, ends] :
        {std::pair{options_.InputFromPipe, &input}, std::pair{options_.OutputToPipe, &output},
         std::pair{options_.ErrorOutputToPipe, &errorOutput}}) {
     if (wanted && pipe2(ends->data(), O_CLOEXEC) != 0) {
       ADD_FAILURE() << "pipe failed: " << std::strerror(errno);
+      closePipes();
       return false;
     }
   }
@@ -253,6 +259,7 @@ bool PtySession::Start() {
   pid_t pid = forkpty(&master_, nullptr, nullptr, &size);
   if (pid < 0) {
     ADD_FAILURE() << "forkpty failed: " << std::strerror(errno);
+    closePipes();
     return false;
   }
   if (pid == 0) {
