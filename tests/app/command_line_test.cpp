@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,6 +23,9 @@ struct StartCase {
   std::string Output;
   std::string ErrorOutput;
 };
+
+// A failure names the case, not its bytes.
+void PrintTo(const StartCase& c, std::ostream* out) { *out << c.Name; }
 
 const std::string kUnknown = "merko: unbekanntes Argument / unknown argument: ";
 const std::string kNoInput =

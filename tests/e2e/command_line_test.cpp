@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,9 @@ struct ShellStart {
   std::string ErrorOutput;  // on standard error, always a pipe here
 };
 
+// A failure names the case, not its bytes.
+void PrintTo(const ShellStart& c, std::ostream* out) { *out << c.Name; }
+
 const std::string kUnknownX =
     "merko: unbekanntes Argument / unknown argument: \"--frobnicate\"\n\n";
 
@@ -47,7 +51,9 @@ TEST_P(StartFromShell, AnswersWithoutScreenOrTaskFile) {
 
   EXPECT_EQ(session.ExitCode(), c.Status);
   EXPECT_EQ(c.OutputToPipe ? session.PipedOutput() : TerminalText(session), c.Output);
-  if (c.OutputToPipe) EXPECT_EQ(session.RawOutput(), "") << "the terminal was written to";
+  if (c.OutputToPipe) {
+    EXPECT_EQ(session.RawOutput(), "") << "the terminal was written to";
+  }
   EXPECT_EQ(session.PipedErrorOutput(), c.ErrorOutput);
   EXPECT_EQ(session.RawOutput().find('\x1b'), std::string::npos) << "the screen was taken";
   EXPECT_EQ(session.Files(), std::vector<std::string>{});
