@@ -6,26 +6,32 @@ RELEASE := build/release
 DEBUG := build/debug
 FUZZ := build/fuzz
 BENCH := build/bench
+# make run starts the program here, so that its task file never lands in the work tree.
+RUN := build/run
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 .PHONY: all run test deps install bench fuzz clean picture
 
-all: $(RELEASE)/stamp
+# Every target that builds first installs what the build needs (tools/install-deps.sh); the
+# configure stamps wait for it, also under make -j.
+all: deps $(RELEASE)/stamp
 	cmake --build $(RELEASE)
 
-$(RELEASE)/stamp: CMakeLists.txt
+$(RELEASE)/stamp: CMakeLists.txt | deps
 	cmake -S . -B $(RELEASE) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Release -DMERKO_TESTS=OFF \
 	  -DCMAKE_INSTALL_PREFIX=$(PREFIX)
 	touch $@
 
 run: all
-	./$(RELEASE)/merko
+	@echo "merko runs in $(RUN)/, its task file is $(RUN)/MERKO.DAT"
+	mkdir -p $(RUN)
+	cd "$(RUN)" && "$(CURDIR)/$(RELEASE)/merko"
 
 deps:
 	./tools/install-deps.sh
 
-$(DEBUG)/stamp: CMakeLists.txt
+$(DEBUG)/stamp: CMakeLists.txt | deps
 	cmake -S . -B $(DEBUG) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Debug -DMERKO_SANITIZE=ON
 	touch $@
 
@@ -40,7 +46,7 @@ picture: deps $(DEBUG)/stamp
 	MERKO_PICTURE_OUT=$(CURDIR)/docs/screen.svg ./$(DEBUG)/tests/test_e2e --gtest_filter='Picture.*'
 
 # The libFuzzer targets, built with clang, each run for FUZZ_SECONDS.
-$(FUZZ)/stamp: CMakeLists.txt
+$(FUZZ)/stamp: CMakeLists.txt | deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DMERKO_SANITIZE=ON -DMERKO_TESTS=OFF -DMERKO_FUZZ=ON
 	touch $@
@@ -56,8 +62,13 @@ bench:
 	  -DMERKO_TESTS=OFF -DMERKO_BENCH=ON
 	cmake --build $(BENCH) -j $(JOBS) --target run_bench
 
-install: all
+install: deps all
 	cmake --install $(RELEASE) --prefix $(PREFIX)
 
+# Removes what the builds made. No task file goes: build/run/ stays whole, and so does a
+# MERKO.DAT (in any case) that a run left elsewhere under build/, with the folders that hold it.
 clean:
-	rm -rf build
+	if [ -d build ]; then \
+	  find build -mindepth 1 ! -path $(RUN) ! -path '$(RUN)/*' ! -iname merko.dat \
+	    \( ! -type d -o -empty \) -delete; \
+	fi

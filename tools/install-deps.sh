@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when any is missing.
-# As root it runs apt-get; otherwise it prints the one line to run.
+# As root it runs apt-get; otherwise it prints the one line to run (with sudo when there is one).
 set -euo pipefail
 
 packages=(
@@ -33,8 +33,12 @@ if [ "$(id -u)" -eq 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
-else
+elif command -v sudo >/dev/null 2>&1; then
   echo "Missing Debian packages. Run:"
   echo "  sudo apt-get install ${missing[*]}"
+  exit 1
+else
+  echo "Missing Debian packages. As root, run:"
+  echo "  apt-get install ${missing[*]}"
   exit 1
 fi

@@ -1,12 +1,16 @@
 // merko: solves systems of linear equations with 2 to 9 variables on an 80 x 25 text screen.
 
+#include "app/command_line.h"
 #include "app/program.h"
 #include "console/console.h"
 #include "console/ncurses_terminal.h"
 #include "console/output_channel.h"
 #include "console/system_printer.h"
 
-int main() {
+int main(int argc, char** argv) {
+  // The options, and a start without a terminal, are answered before the screen is taken or the
+  // task file created.
+  if (auto status = merko::AnswerCommandLine(argc, argv)) return *status;
   merko::NcursesTerminal terminal;
   merko::Console console(terminal);
   auto printer = merko::MakeSystemPrinter();

@@ -20,6 +20,7 @@
 #include <iterator>
 #include <sstream>
 #include <thread>
+#include <tuple>
 
 #include "console/cp437.h"
 
@@ -153,6 +154,9 @@ PtySession::~PtySession() {
     Reap(true);
   }
   if (master_ >= 0) close(master_);
+  for (int pipe : {inputPipe_, outputPipe_, errorOutputPipe_}) {
+    if (pipe >= 0) close(pipe);
+  }
 #ifdef MERKO_HAVE_VTERM
   if (vt_ != nullptr) vterm_free(vt_);
 #endif
@@ -222,8 +226,32 @@ bool PtySession::Start() {
   for (auto& entry : envStrings) envp.push_back(entry.data());
   envp.push_back(nullptr);
   std::string program = options_.Binary;
-  std::string argv0 = "merko";
-  std::array<char*, 2> argv = {argv0.data(), nullptr};
+  std::vector<std::string> arguments = {"merko"};
+  arguments.insert(arguments.end(), options_.Arguments.begin(), options_.Arguments.end());
+  std::vector<char*> argv;
+  argv.reserve(arguments.size() + 1);
+  for (auto& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+
+  // Pipes for the streams that do not go to the terminal: {read end, write end}, both closed on
+  // exec, so that only the program's duplicates keep them open.
+  std::array<int, 2> input{-1, -1};
+  std::array<int, 2> output{-1, -1};
+  std::array<int, 2> errorOutput{-1, -1};
+  auto closePipes = [&] {
+    for (int end : {input[0], input[1], output[0], output[1], errorOutput[0], errorOutput[1]}) {
+      if (end >= 0) close(end);
+    }
+  };
+  for (auto [wanted, ends] :
+       {std::pair{options_.InputFromPipe, &input}, std::pair{options_.OutputToPipe, &output},
+        std::pair{options_.ErrorOutputToPipe, &errorOutput}}) {
+    if (wanted && pipe2(ends->data(), O_CLOEXEC) != 0) {
+      ADD_FAILURE() << "pipe failed: " << std::strerror(errno);
+      closePipes();
+      return false;
+    }
+  }
 
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows_);
@@ -231,14 +259,24 @@ bool PtySession::Start() {
   pid_t pid = forkpty(&master_, nullptr, nullptr, &size);
   if (pid < 0) {
     ADD_FAILURE() << "forkpty failed: " << std::strerror(errno);
+    closePipes();
     return false;
   }
   if (pid == 0) {
     if (chdir(directory_.c_str()) != 0) _exit(126);
+    if (input[0] >= 0 && dup2(input[0], STDIN_FILENO) < 0) _exit(126);
+    if (output[1] >= 0 && dup2(output[1], STDOUT_FILENO) < 0) _exit(126);
+    if (errorOutput[1] >= 0 && dup2(errorOutput[1], STDERR_FILENO) < 0) _exit(126);
     execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
   }
   pid_ = pid;
+  for (int childEnd : {input[0], output[1], errorOutput[1]}) {
+    if (childEnd >= 0) close(childEnd);
+  }
+  inputPipe_ = input[1];
+  outputPipe_ = output[0];
+  errorOutputPipe_ = errorOutput[0];
   // Later sessions' children must not hold this terminal open.
   fcntl(master_, F_SETFD, FD_CLOEXEC);
   return true;
@@ -286,6 +324,7 @@ bool PtySession::WaitForExit(int deadlineMs) {
       // What the program wrote last is still in the terminal's buffer.
       while (Pump(0) > 0) {
       }
+      PumpPipes(true);
       return true;
     }
     if (MillisecondsSince(start) >= deadlineMs) return false;
@@ -332,26 +371,63 @@ void PtySession::SendBytes(std::string_view bytes) {
   WriteAll(master_, bytes);
 }
 
+std::size_t PtySession::PumpPipes(bool untilClosed) {
+  std::size_t total = 0;
+  auto start = Clock::now();
+  for (;;) {
+    std::array<pollfd, 2> fds = {pollfd{outputPipe_, POLLIN, 0},
+                                 pollfd{errorOutputPipe_, POLLIN, 0}};
+    if (outputPipe_ < 0 && errorOutputPipe_ < 0) return total;
+    // A program that has ended closes its ends at once; the deadline only guards against one
+    // that handed them to a process of its own.
+    if (untilClosed && MillisecondsSince(start) >= 5000) {
+      ADD_FAILURE() << "the output pipes were not closed";
+      return total;
+    }
+    if (poll(fds.data(), fds.size(), untilClosed ? 20 : 0) <= 0) {
+      if (untilClosed) continue;
+      return total;
+    }
+    bool readAny = false;
+    for (auto [fd, pipe, text] : {std::tuple{fds[0], &outputPipe_, &pipedOutput_},
+                                  std::tuple{fds[1], &errorOutputPipe_, &pipedErrorOutput_}}) {
+      if (*pipe < 0 || fd.revents == 0) continue;
+      std::array<char, 4096> buffer{};
+      ssize_t n = read(*pipe, buffer.data(), buffer.size());
+      if (n > 0) {
+        text->append(buffer.data(), static_cast<std::size_t>(n));
+        total += static_cast<std::size_t>(n);
+        readAny = true;
+      } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        close(*pipe);
+        *pipe = -1;
+      }
+    }
+    if (!untilClosed && !readAny) return total;
+  }
+}
+
 std::size_t PtySession::Pump(int waitMs) {
+  std::size_t piped = PumpPipes(false);
   if (master_ < 0 || outputClosed_) {
     if (waitMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(waitMs));
-    return 0;
+    return piped;
   }
   pollfd fd{master_, POLLIN, 0};
   int ready = poll(&fd, 1, waitMs);
-  if (ready <= 0) return 0;
+  if (ready <= 0) return piped;
   std::array<char, 65536> buffer{};
   ssize_t n = read(master_, buffer.data(), buffer.size());
   if (n <= 0) {
     // EIO: the program has closed its side of the terminal.
     if (n == 0 || (errno != EINTR && errno != EAGAIN)) outputClosed_ = true;
-    return 0;
+    return piped;
   }
   raw_.append(buffer.data(), static_cast<std::size_t>(n));
 #ifdef MERKO_HAVE_VTERM
   vterm_input_write(vt_, buffer.data(), static_cast<std::size_t>(n));
 #endif
-  return static_cast<std::size_t>(n);
+  return piped + static_cast<std::size_t>(n);
 }
 
 bool PtySession::Settle(int quietMs, int deadlineMs) {

@@ -93,7 +93,14 @@ struct PtyOptions {
   // Added to (or replacing entries of) the environment: TERM=xterm-256color, LANG=LC_ALL=C.UTF-8,
   // HOME=the directory, PATH, and the sanitizer options of the test process.
   std::vector<std::pair<std::string, std::string>> Environment;
-  std::string Binary;  // empty: the merko binary of this build
+  std::string Binary;                  // empty: the merko binary of this build
+  std::vector<std::string> Arguments;  // the command line after the program name
+  // Standard streams that go through a pipe instead of the terminal, as `merko > file` or
+  // `merko < file` would have them: the output pipes are collected (PipedOutput,
+  // PipedErrorOutput); the input pipe is held open and never written.
+  bool InputFromPipe = false;
+  bool OutputToPipe = false;
+  bool ErrorOutputToPipe = false;
 
   PtyOptions& WithWindow(int columns, int rows) {
     Columns = columns;
@@ -106,6 +113,16 @@ struct PtyOptions {
   }
   PtyOptions& WithEnvironment(std::string name, std::string value) {
     Environment.emplace_back(std::move(name), std::move(value));
+    return *this;
+  }
+  PtyOptions& WithArguments(std::vector<std::string> arguments) {
+    Arguments = std::move(arguments);
+    return *this;
+  }
+  PtyOptions& WithPipes(bool input, bool output, bool errorOutput) {
+    InputFromPipe = input;
+    OutputToPipe = output;
+    ErrorOutputToPipe = errorOutput;
     return *this;
   }
 };
@@ -178,10 +195,16 @@ class PtySession {
   // Everything written after the last switch back from the alternate screen (empty when the
   // switch never came).
   [[nodiscard]] std::string OutputAfterAltScreen() const;
+  // What came through the output pipes (empty when the stream is on the terminal); whole once
+  // WaitForExit has returned true.
+  [[nodiscard]] const std::string& PipedOutput() const { return pipedOutput_; }
+  [[nodiscard]] const std::string& PipedErrorOutput() const { return pipedErrorOutput_; }
 
  private:
   // Reads what is there within waitMs; returns the number of bytes read.
   std::size_t Pump(int waitMs);
+  // Reads what the output pipes hold now; with `untilClosed`, until the program's ends close.
+  std::size_t PumpPipes(bool untilClosed);
   void Reap(bool block);
   friend struct PtySessionAccess;  // the terminal's callbacks
 
@@ -196,6 +219,11 @@ class PtySession {
   int status_ = 0;
   bool outputClosed_ = false;
   std::string raw_;
+  int outputPipe_ = -1;  // read ends, -1 when the stream is on the terminal or closed
+  int errorOutputPipe_ = -1;
+  int inputPipe_ = -1;  // the write end, held open
+  std::string pipedOutput_;
+  std::string pipedErrorOutput_;
   VTerm* vt_ = nullptr;
   VTermScreen* screen_ = nullptr;
   bool altScreen_ = false;

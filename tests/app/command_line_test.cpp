@@ -1,0 +1,148 @@
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace merko {
+namespace {
+
+std::string Usage() { return std::string(UsageText()); }
+
+// One start from the shell: the command line, the two standard streams, and what must follow.
+struct StartCase {
+  const char* Name;
+  std::vector<std::string_view> Arguments;
+  bool InputIsTerminal;
+  bool OutputIsTerminal;
+  bool Runs;
+  int Status;
+  std::string Output;
+  std::string ErrorOutput;
+};
+
+// A failure names the case, not its bytes.
+void PrintTo(const StartCase& c, std::ostream* out) { *out << c.Name; }
+
+const std::string kUnknown = "merko: unbekanntes Argument / unknown argument: ";
+const std::string kNoInput =
+    "merko: Standardeingabe ist kein Terminal (standard input is not a terminal)\n";
+const std::string kNoOutput =
+    "merko: Standardausgabe ist kein Terminal (standard output is not a terminal)\n";
+
+class DecideStartTest : public ::testing::TestWithParam<StartCase> {};
+
+TEST_P(DecideStartTest, AnswersOrRuns) {
+  const StartCase& c = GetParam();
+  StartDecision decision = DecideStart(c.Arguments, c.InputIsTerminal, c.OutputIsTerminal);
+  EXPECT_EQ(decision.RunProgram, c.Runs);
+  EXPECT_EQ(decision.ExitStatus, c.Status);
+  EXPECT_EQ(decision.Output, c.Output);
+  EXPECT_EQ(decision.ErrorOutput, c.ErrorOutput);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DecideStartTest,
+    ::testing::Values(
+        StartCase{"Terminal", {}, true, true, true, 0, "", ""},
+        // The options answer whatever the streams are: `merko --help > file` writes the text.
+        StartCase{"Help", {"--help"}, true, true, false, 0, Usage(), ""},
+        StartCase{"HelpShort", {"-h"}, true, true, false, 0, Usage(), ""},
+        StartCase{"HelpIntoFile", {"--help"}, false, false, false, 0, Usage(), ""},
+        StartCase{"Version", {"--version"}, true, true, false, 0, "merko 2.0\n", ""},
+        StartCase{"VersionShort", {"-V"}, false, false, false, 0, "merko 2.0\n", ""},
+        StartCase{"Unknown", {"-x"}, true, true, false, 2, "", kUnknown + "\"-x\"\n\n" + Usage()},
+        StartCase{"WrongCase", {"-v"}, true, true, false, 2, "", kUnknown + "\"-v\"\n\n" + Usage()},
+        StartCase{"Empty", {""}, true, true, false, 2, "", kUnknown + "\"\"\n\n" + Usage()},
+        StartCase{
+            "DoubleDash", {"--"}, true, true, false, 2, "", kUnknown + "\"--\"\n\n" + Usage()},
+        StartCase{"HelpWithValue",
+                  {"--help=1"},
+                  true,
+                  true,
+                  false,
+                  2,
+                  "",
+                  kUnknown + "\"--help=1\"\n\n" + Usage()},
+        // One option at most; the argument that is too many is named.
+        StartCase{"HelpAndMore",
+                  {"--help", "x"},
+                  true,
+                  true,
+                  false,
+                  2,
+                  "",
+                  kUnknown + "\"x\"\n\n" + Usage()},
+        StartCase{"TwoOptions",
+                  {"-h", "-V"},
+                  true,
+                  true,
+                  false,
+                  2,
+                  "",
+                  kUnknown + "\"-V\"\n\n" + Usage()},
+        StartCase{"MoreBeforeHelp",
+                  {"x", "--help"},
+                  true,
+                  true,
+                  false,
+                  2,
+                  "",
+                  kUnknown + "\"x\"\n\n" + Usage()},
+        // A typed argument never reaches the terminal as a control code.
+        StartCase{"ControlBytes",
+                  {"\x1b[2J\a\x9b\\\""},
+                  true,
+                  true,
+                  false,
+                  2,
+                  "",
+                  kUnknown + "\"\\x1B[2J\\x07\\x9B\\\\\\\"\"\n\n" + Usage()},
+        StartCase{"Umlaut",
+                  {"--größe"},
+                  true,
+                  true,
+                  false,
+                  2,
+                  "",
+                  kUnknown + "\"--gr\\xC3\\xB6\\xC3\\x9Fe\"\n\n" + Usage()},
+        // The screen needs a terminal on both sides.
+        StartCase{"InputPipe", {}, false, true, false, 2, "", kNoInput},
+        StartCase{"OutputPipe", {}, true, false, false, 2, "", kNoOutput},
+        StartCase{"NoTerminal", {}, false, false, false, 2, "", kNoInput},
+        // A wrong argument is a usage error before the terminal is looked at.
+        StartCase{"UnknownIntoPipe",
+                  {"-x"},
+                  true,
+                  false,
+                  false,
+                  2,
+                  "",
+                  kUnknown + "\"-x\"\n\n" + Usage()}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// The usage text fits a terminal and says what a user looks for first.
+TEST(UsageText, FitsEightyColumnsAndNamesOptionsDataAndManual) {
+  std::istringstream lines{std::string(UsageText())};
+  std::string line;
+  int count = 0;
+  while (std::getline(lines, line)) {
+    ++count;
+    int columns = 0;
+    for (char c : line) columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    EXPECT_LE(columns, 80) << line;
+    EXPECT_EQ(line.find('\t'), std::string::npos) << line;
+  }
+  EXPECT_LE(count, 24) << "the text should fit a terminal without scrolling";
+  for (const char* needle :
+       {"-h, --help", "-V, --version", "MERKO.DAT", "man merko", "80x25", "F1", "F9", "ESC"}) {
+    EXPECT_NE(UsageText().find(needle), std::string_view::npos) << needle;
+  }
+  EXPECT_EQ(UsageText().back(), '\n');
+}
+
+}  // namespace
+}  // namespace merko

@@ -1,0 +1,92 @@
+// The program started from a shell with arguments, or without a terminal: it answers and ends
+// before it takes the screen, and it leaves no task file behind.
+
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "support/pty_session.h"
+
+namespace merko::testing {
+namespace {
+
+// What the terminal received, with the line discipline's "\r\n" read back as "\n".
+std::string TerminalText(const PtySession& session) {
+  std::string text;
+  for (char c : session.RawOutput()) {
+    if (c != '\r') text += c;
+  }
+  return text;
+}
+
+struct ShellStart {
+  const char* Name;
+  std::vector<std::string> Arguments;
+  bool InputFromPipe;
+  bool OutputToPipe;
+  int Status;
+  std::string Output;       // on standard output, wherever that goes
+  std::string ErrorOutput;  // on standard error, always a pipe here
+};
+
+// A failure names the case, not its bytes.
+void PrintTo(const ShellStart& c, std::ostream* out) { *out << c.Name; }
+
+const std::string kUnknownX =
+    "merko: unbekanntes Argument / unknown argument: \"--frobnicate\"\n\n";
+
+class StartFromShell : public ::testing::TestWithParam<ShellStart> {};
+
+TEST_P(StartFromShell, AnswersWithoutScreenOrTaskFile) {
+  const ShellStart& c = GetParam();
+  PtySession session(PtyOptions()
+                         .WithArguments(c.Arguments)
+                         .WithPipes(c.InputFromPipe, c.OutputToPipe, /*errorOutput=*/true));
+  ASSERT_TRUE(session.Start());
+  ASSERT_TRUE(session.WaitForExit()) << session.ScreenText();
+
+  EXPECT_EQ(session.ExitCode(), c.Status);
+  EXPECT_EQ(c.OutputToPipe ? session.PipedOutput() : TerminalText(session), c.Output);
+  if (c.OutputToPipe) {
+    EXPECT_EQ(session.RawOutput(), "") << "the terminal was written to";
+  }
+  EXPECT_EQ(session.PipedErrorOutput(), c.ErrorOutput);
+  EXPECT_EQ(session.RawOutput().find('\x1b'), std::string::npos) << "the screen was taken";
+  EXPECT_EQ(session.Files(), std::vector<std::string>{});
+}
+
+std::string Usage() { return std::string(UsageText()); }
+
+INSTANTIATE_TEST_SUITE_P(
+    E2e, StartFromShell,
+    ::testing::Values(
+        ShellStart{"Help", {"--help"}, false, false, 0, Usage(), ""},
+        ShellStart{"HelpShort", {"-h"}, false, false, 0, Usage(), ""},
+        ShellStart{"HelpIntoFile", {"--help"}, false, true, 0, Usage(), ""},
+        ShellStart{"Version", {"--version"}, false, false, 0, "merko 2.0\n", ""},
+        ShellStart{"VersionShort", {"-V"}, false, true, 0, "merko 2.0\n", ""},
+        ShellStart{"Unknown", {"--frobnicate"}, false, false, 2, "", kUnknownX + Usage()},
+        ShellStart{"OutputPipe",
+                   {},
+                   false,
+                   true,
+                   2,
+                   "",
+                   "merko: Standardausgabe ist kein Terminal (standard output is not a "
+                   "terminal)\n"},
+        ShellStart{"InputPipe",
+                   {},
+                   true,
+                   false,
+                   2,
+                   "",
+                   "merko: Standardeingabe ist kein Terminal (standard input is not a "
+                   "terminal)\n"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+}  // namespace
+}  // namespace merko::testing

@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# The top-level Makefile, tried in a copy of the tree that has no build directory yet.
+#   makefile_test.sh CASE SOURCE_DIR
+# Where make would really build, cmake and the dependency step are stand-ins that write what
+# they were asked into a log, and the "binary" they build only says where it was started.
+set -euo pipefail
+case_name=$1
+source_dir=$2
+
+# The make that runs this test (make test) must not hand its flags or job server down.
+unset MAKEFLAGS MFLAGS MAKELEVEL
+tree=$(mktemp -d)
+trap 'rm -rf "$tree"' EXIT
+cp "$source_dir/Makefile" "$tree/"
+touch "$tree/CMakeLists.txt"
+mkdir -p "$tree/tools" "$tree/bin"
+export LOG="$tree/log"
+: >"$LOG"
+
+# The dependency step takes a moment, as apt-get would, so that a build started beside it under
+# make -j would log first.
+cat >"$tree/tools/install-deps.sh" <<'EOF'
+#!/bin/sh
+sleep 0.3
+echo "deps $*" >>"$LOG"
+EOF
+cat >"$tree/bin/cmake" <<'EOF'
+#!/bin/sh
+echo "cmake $*" >>"$LOG"
+while [ $# -gt 0 ]; do
+  case "$1" in
+    -B) mkdir -p "$2" ;;
+    --build)
+      mkdir -p "$2"
+      printf '#!/bin/sh\necho "merko started in $PWD"\necho task >MERKO.DAT\n' >"$2/merko"
+      chmod +x "$2/merko"
+      ;;
+  esac
+  shift
+done
+EOF
+chmod +x "$tree/tools/install-deps.sh" "$tree/bin/cmake"
+cd "$tree"
+
+fail() {
+  printf 'FAIL: %s\n' "$*" >&2
+  exit 1
+}
+
+# The line number of the first line of $2 that holds the fixed text $1, or nothing.
+first_line_with() { grep -n -m1 -F -- "$1" <<<"$2" | cut -d: -f1 || true; }
+
+case "$case_name" in
+  DryRunShowsDependencyStep)
+    # On a fresh tree, every target that builds would first run the dependency step.
+    for target in all run install test; do
+      commands=$(make --no-print-directory -n "$target")
+      deps=$(first_line_with "./tools/install-deps.sh" "$commands")
+      cmake=$(first_line_with "cmake " "$commands")
+      [ -n "$deps" ] || fail "make -n $target shows no dependency step:"$'\n'"$commands"
+      [ -n "$cmake" ] && [ "$deps" -lt "$cmake" ] ||
+        fail "make -n $target does not run the dependency step before cmake:"$'\n'"$commands"
+    done
+    [ ! -e build ] || fail "make -n made a build directory"
+    ;;
+
+  DependencyStepComesFirst)
+    # Really made, in parallel too: the dependency step is over before cmake starts.
+    for target in all run install; do
+      rm -rf build
+      : >"$LOG"
+      PATH="$tree/bin:$PATH" make --no-print-directory -j 4 "$target" >/dev/null
+      [ "$(head -n 1 "$LOG")" = "deps " ] || fail "make $target: not first:"$'\n'"$(cat "$LOG")"
+      [ "$(grep -c '^deps' "$LOG")" -eq 1 ] || fail "make $target: deps more than once"
+      grep -q '^cmake --build' "$LOG" || fail "make $target built nothing"
+    done
+    ;;
+
+  RunStartsInScratchDirectory)
+    # The program starts in build/run/, the run's own first line says so, and the task file
+    # lands there, not in the work tree; a second run finds the directory and the file.
+    for attempt in 1 2; do
+      output=$(PATH="$tree/bin:$PATH" make --no-print-directory -s run)
+      announced=$(first_line_with "build/run/" "$output")
+      started=$(first_line_with "merko started in $tree/build/run" "$output")
+      [ -n "$started" ] || fail "run $attempt: not started in build/run:"$'\n'"$output"
+      [ "$announced" = 1 ] || fail "run $attempt: the first line does not name build/run:"$'\n'"$output"
+    done
+    [ -f build/run/MERKO.DAT ] || fail "no task file in build/run"
+    [ ! -e MERKO.DAT ] || fail "a task file in the work tree"
+    ;;
+
+  CleanKeepsTaskFiles)
+    # make clean takes what the builds made and leaves every task file, whatever its case.
+    mkdir -p build/release/sub build/debug/tests build/run build/bench
+    for file in build/release/merko build/release/sub/x build/debug/tests/test_e2e build/bench/y; do
+      echo built >"$file"
+    done
+    echo task >build/run/MERKO.DAT
+    echo temp >build/run/MERKO.TMP
+    echo lost-task >build/debug/tests/merko.dat
+    make --no-print-directory -s clean
+    [ "$(cat build/run/MERKO.DAT)" = task ] || fail "build/run/MERKO.DAT is gone"
+    [ "$(cat build/run/MERKO.TMP)" = temp ] || fail "build/run/MERKO.TMP is gone"
+    [ "$(cat build/debug/tests/merko.dat)" = lost-task ] || fail "build/debug/tests/merko.dat is gone"
+    left=$(cd build && find . | sort | tr '\n' ' ')
+    expected=". ./debug ./debug/tests ./debug/tests/merko.dat ./run ./run/MERKO.DAT ./run/MERKO.TMP "
+    [ "$left" = "$expected" ] || fail "make clean left: $left"
+    rm -rf build
+    make --no-print-directory -s clean || fail "make clean fails without a build directory"
+    ;;
+
+  *)
+    fail "unknown case $case_name"
+    ;;
+esac
+echo "ok $case_name"

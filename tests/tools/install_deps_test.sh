@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# The dependency step with every package missing (or none), as root and as a user with and
+# without sudo. The system's tools are stand-ins on a PATH that holds nothing else.
+#   install_deps_test.sh SOURCE_DIR
+set -euo pipefail
+script="$1/tools/install-deps.sh"
+bash=$(command -v bash)
+grep=$(command -v grep)
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+fail() {
+  printf 'FAIL: %s\n' "$*" >&2
+  exit 1
+}
+
+# Runs the script as user UID with packages MISSING (yes/no) and sudo (yes/no); sets output,
+# status and the apt-get calls in $work/apt.
+run() {
+  local uid=$1 missing=$2 sudo=$3
+  rm -rf "$work/bin" && mkdir "$work/bin" && : >"$work/apt"
+  ln -s "$grep" "$work/bin/grep"
+  printf '#!%s\necho %s\n' "$bash" "$uid" >"$work/bin/id"
+  if [ "$missing" = yes ]; then
+    printf '#!%s\nexit 1\n' "$bash" >"$work/bin/dpkg-query"
+  else
+    printf '#!%s\necho "install ok installed"\n' "$bash" >"$work/bin/dpkg-query"
+  fi
+  printf '#!%s\necho "$*" >>%q\n' "$bash" "$work/apt" >"$work/bin/apt-get"
+  if [ "$sudo" = yes ]; then printf '#!%s\nexit 0\n' "$bash" >"$work/bin/sudo"; fi
+  chmod +x "$work"/bin/*
+  status=0
+  output=$(PATH="$work/bin" "$bash" "$script" 2>&1) || status=$?
+}
+
+# A user without sudo is told to run the plain apt-get line as root.
+run 1000 yes no
+[ "$status" = 1 ] || fail "user without sudo: status $status"
+grep -q '^  apt-get install cmake ' <<<"$output" || fail "user without sudo: $output"
+grep -q 'root' <<<"$output" || fail "user without sudo: root is not named: $output"
+! grep -q sudo <<<"$output" || fail "user without sudo is shown sudo: $output"
+[ ! -s "$work/apt" ] || fail "user without sudo: apt-get was run"
+
+# A user with sudo gets the sudo line.
+run 1000 yes yes
+[ "$status" = 1 ] || fail "user with sudo: status $status"
+grep -q '^  sudo apt-get install cmake ' <<<"$output" || fail "user with sudo: $output"
+
+# Root installs what is missing.
+run 0 yes no
+[ "$status" = 0 ] || fail "root: status $status: $output"
+grep -q '^install .*cmake' "$work/apt" || fail "root: apt-get install not run: $(cat "$work/apt")"
+
+# Nothing missing: silent, nothing run.
+run 1000 no no
+[ "$status" = 0 ] && [ -z "$output" ] && [ ! -s "$work/apt" ] || fail "nothing missing: $output"
+echo ok
