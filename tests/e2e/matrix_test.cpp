@@ -286,5 +286,38 @@ TEST(MatrixE2e, CommandsThatBringNoSystemKeepTheCurrentOne) {
   }
 }
 
+// Ctrl-\ is the terminal's quit character; in the field it is a key without effect, like any
+// other control key, and the program goes on with nothing lost.
+TEST(MatrixE2e, CtrlBackslashInAFieldDoesNothing) {
+  PtySession session;
+  ASSERT_TRUE(StartToMenu(session));
+  session.Press(PtyKey::F5);
+  ASSERT_TRUE(session.WaitForText(25, kCountPrompt)) << session.ScreenText();
+  session.Type("2\r");
+  ASSERT_TRUE(WaitForCursor(session, FieldColumn(1), FieldRow(1)));
+  session.Type("3");
+  ASSERT_TRUE(session.WaitForText(FieldRow(1), "3", FieldColumn(1))) << session.ScreenText();
+  session.SendBytes("\x1c");
+  ASSERT_TRUE(session.Settle());
+  ASSERT_FALSE(session.Exited()) << "ended by the quit character";
+  EXPECT_EQ(session.RowText(FieldRow(1), FieldColumn(1), FieldColumn(1) + 5), "3" + Blanks(5));
+  EXPECT_EQ(session.CursorColumn(), FieldColumn(1) + 1) << "nothing was echoed";
+  session.Type("3\r");
+  const std::array<const char*, 5> rest = {"0", "0", "0", "1", "0"};
+  for (int k = 1; k < 6; ++k) {
+    ASSERT_TRUE(WaitForCursor(session, FieldColumn(k % 3 + 1), FieldRow(k / 3 + 1)));
+    session.Type(std::string(rest[static_cast<std::size_t>(k - 1)]) + "\r");
+  }
+  ASSERT_TRUE(WaitForKeyLine(session));
+  ASSERT_TRUE(session.Settle());
+  EXPECT_EQ(session.RowText(9, 2, 79),
+            RowImage().At(8, "1").At(10, " 33.00").At(17, "  0.00").At(24, "  0.00").Text())
+      << session.ScreenText();
+
+  Save(session, "Quit");
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  EXPECT_EQ(session.ReadFile("MERKO.DAT"), SavedRecord("Quit", {33, 0, 0, 0, 1, 0}));
+}
+
 }  // namespace
 }  // namespace merko::testing
