@@ -81,14 +81,23 @@ void MenuStep(Console& console, ProgramState& state) {
       SaveTask(console, state.CurrentMatrix, state.VarCount, state.TaskFile);
       break;
     case Command::Load:
-      LoadTask(console, state.WorkMatrix, state.VarCount, state.TaskFile);
-      state.CurrentMatrix = state.WorkMatrix;
+      // An F3 that loads nothing keeps the current system, corrections and all.
+      if (LoadTask(console, state.WorkMatrix, state.VarCount, state.TaskFile)) {
+        state.CurrentMatrix = state.WorkMatrix;
+      }
       break;
     case Command::Delete: DeleteTask(console, state.TaskFile); break;
-    case Command::New:
+    case Command::New: {
+      // 0 or 1 variables is the way back to the menu: the current system stays.
+      const std::int16_t varCount = state.VarCount;
       EnterSystem(console, state.WorkMatrix, state.VarCount);
-      state.CurrentMatrix = state.WorkMatrix;
+      if (state.VarCount >= 2) {
+        state.CurrentMatrix = state.WorkMatrix;
+      } else {
+        state.VarCount = varCount;
+      }
       break;
+    }
     case Command::Correct: CorrectSystem(console, state.CurrentMatrix, state.VarCount); break;
     case Command::Show: ShowSystem(console, state.CurrentMatrix, state.VarCount); break;
     case Command::Solve: SolveCommand(console, state); break;

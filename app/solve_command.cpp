@@ -31,15 +31,17 @@ void SolveCommand(Console& console, ProgramState& state) {
   const bool solved =
       Eliminate(console, report, state.WorkMatrix, state.VarCount) &&
       BackSubstitute(state.WorkMatrix, state.VarCount, state.SolutionVector, state.BasisMatrix);
-  if (solved) {
-    console.ClearWindow();
-    ShowSystem(console, state.CurrentMatrix, state.VarCount);
-    ReportSolution(console, report, state.CurrentMatrix, state.WorkMatrix, state.VarCount,
-                   state.SolutionVector, state.BasisMatrix);
-  } else {
-    // A result beyond the six-byte range is reported, never printed.
+  if (!solved) {
+    // A result beyond the six-byte range is reported, never printed: the job, which holds the
+    // title and any trace so far, is thrown away and no sheet comes out.
+    state.OutputChannel.DropJob();
     ShowMessage(console, kOverflow);
+    return;
   }
+  console.ClearWindow();
+  ShowSystem(console, state.CurrentMatrix, state.VarCount);
+  ReportSolution(console, report, state.CurrentMatrix, state.WorkMatrix, state.VarCount,
+                 state.SolutionVector, state.BasisMatrix);
   // Each solve command is one print job.
   if (const int code = state.OutputChannel.FinishJob(); code != 0) {
     SetIoError(code);

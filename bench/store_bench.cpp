@@ -296,10 +296,12 @@ StoreFigures Measure(std::int64_t records, int runs) {
 
   Matrix loaded{};
   std::int16_t count = 0;
-  f.List = TimeCommand(runs, "n-1\r",
-                       [&](Console& c, RecordFile& file) { LoadTask(c, loaded, count, file); }, {});
-  f.Load = TimeCommand(runs, LoadKeys(records),
-                       [&](Console& c, RecordFile& file) { LoadTask(c, loaded, count, file); }, {});
+  f.List = TimeCommand(
+      runs, "n-1\r", [&](Console& c, RecordFile& file) { (void)LoadTask(c, loaded, count, file); },
+      {});
+  f.Load = TimeCommand(
+      runs, LoadKeys(records),
+      [&](Console& c, RecordFile& file) { (void)LoadTask(c, loaded, count, file); }, {});
   if (count != 9) std::fprintf(stderr, "store bench: load failed\n");
   f.Pread = TimePread(runs);
   f.Copy = TimeCopy(runs, false);

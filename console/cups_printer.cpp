@@ -3,6 +3,7 @@
 #include <cups/cups.h>
 
 #include <cstring>
+#include <utility>
 
 #include "console/cp437.h"
 
@@ -81,21 +82,24 @@ void CupsPrinter::DropJob(bool cancel) {
 }
 
 int CupsPrinter::Write(std::string_view text) {
-  if (jobId_ == 0 && !OpenJob()) return kDeviceFailure;
-  const std::string utf8 = PrintableText(text);
-  if (utf8.empty()) return 0;
-  if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, utf8.data(), utf8.size()) != HTTP_STATUS_CONTINUE) {
-    DropJob(true);
-    return kDeviceFailure;
-  }
+  held_ += PrintableText(text);
   return 0;
 }
 
 int CupsPrinter::Finish() {
-  if (jobId_ == 0) return 0;
+  if (held_.empty()) return 0;
+  const std::string text = std::move(held_);
+  held_.clear();
+  if (!OpenJob()) return kDeviceFailure;
+  if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, text.data(), text.size()) != HTTP_STATUS_CONTINUE) {
+    DropJob(true);
+    return kDeviceFailure;
+  }
   const ipp_status_t status = cupsFinishDestDocument(CUPS_HTTP_DEFAULT, dest_, info_);
   DropJob(false);
   return status > IPP_STATUS_OK_CONFLICTING ? kDeviceFailure : 0;
 }
+
+void CupsPrinter::Drop() { held_.clear(); }
 
 }  // namespace merko

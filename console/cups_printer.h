@@ -20,9 +20,10 @@ namespace merko {
 
 // Ready (status 144: not busy and selected) when a default destination exists, its
 // printer-state is idle or processing and it accepts jobs; otherwise 0. The text of one solve
-// command is one job of type text/plain: created at the first write, every write passed on as it
-// comes, completed by Finish. A job that cannot be created, written or completed is a device
-// failure, code 160.
+// command is one job of type text/plain. Its writes are held until Finish, which submits the
+// whole job, so that a job thrown away with Drop never reaches the spooler and no sheet comes
+// out. A job that cannot be created, written or completed is a device failure, code 160, at
+// Finish.
 class CupsPrinter final : public Printer {
  public:
   static constexpr int kDeviceFailure = 160;
@@ -35,11 +36,13 @@ class CupsPrinter final : public Printer {
   std::uint8_t Status() override;
   int Write(std::string_view text) override;
   int Finish() override;
+  void Drop() override;
 
  private:
   bool OpenJob();
   void DropJob(bool cancel);
 
+  std::string held_;  // the job's text so far, as the spooler takes it
   cups_dest_s* dest_ = nullptr;
   _cups_dinfo_s* info_ = nullptr;
   int jobId_ = 0;

@@ -8,9 +8,6 @@
 namespace merko {
 
 std::string CleanNumberText(std::string text) {
-  if (text.size() > kNumberTextCapacity) {
-    text.resize(kNumberTextCapacity);
-  }
   text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
   std::size_t comma = text.find(',');
   if (comma != std::string::npos) {
@@ -18,9 +15,6 @@ std::string CleanNumberText(std::string text) {
   }
   if (!text.empty() && text.front() == '.') {
     text.insert(text.begin(), '0');
-    if (text.size() > kNumberTextCapacity) {
-      text.resize(kNumberTextCapacity);
-    }
   }
   return text;
 }
@@ -34,7 +28,7 @@ void EditNumber(Console& console, int column, int row, int width, int decimals, 
       WriteChar(screen, ' ', 0);
     }
     console.MoveCursor(column, row);
-    std::string text = CleanNumberText(console.ReadLine(kNumberTextCapacity));
+    std::string text = CleanNumberText(console.ReadLine(Console::kLineLimit));
     ParsedReal parsed = ParseReal(text);
     // A rejected text gives 0, which is stored like any value; a number beyond six bytes cannot
     // be stored at all and is refused like a typing error.

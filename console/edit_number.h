@@ -2,7 +2,6 @@
 // The number entry field: one real typed in place, with a comma or a point as the decimal
 // separator, asked again until it is a number, then shown formatted where it was typed.
 
-#include <cstddef>
 #include <string>
 
 #include "console/console.h"
@@ -10,12 +9,9 @@
 
 namespace merko {
 
-// The typed line keeps this many characters; the rest is discarded.
-inline constexpr std::size_t kNumberTextCapacity = 18;
-
-// The typed text made ready for conversion: cut to the working capacity, every blank removed,
-// the first comma made a point, and a "0" put in front of a leading point (the text still keeps
-// to the capacity, so an 18-character text loses its last character).
+// The typed text made ready for conversion, all of it: every blank removed, the first comma made
+// a point, and a "0" put in front of a leading point. Nothing typed is cut away, so that what the
+// field stores is what was typed.
 [[nodiscard]] std::string CleanNumberText(std::string text);
 
 // Reads a number at window column `column`, row `row` of the active window into `value`; the

@@ -30,7 +30,7 @@ const std::array<std::string, 20>& HelpLines() {
       ""_cp437,
       " Jeden Menüpunkt erreicht man über Funktionstasten oder Buchstaben."_cp437,
       " Die Eingabe erfolgt bei Zeichen ohne, bei Zahlen mit <RET>."_cp437,
-      " Die Rechengenauigkeit beträgt 20 Stellen."_cp437,
+      " Die Rechengenauigkeit beträgt 12 Stellen."_cp437,
       " Es kann zwischen Einzelschrittverfahren und direkter Lösungsbe-"_cp437,
       " rechnung gewählt werden."_cp437,
   };

@@ -221,10 +221,13 @@ NcursesTerminal::NcursesTerminal() {
   initscr();
   SetKeyboardModes();
   set_escdelay(25);
-  // The line editor's Ctrl-S must reach the program: no XON/XOFF flow control.
+  // The line editor's Ctrl-S must reach the program: no XON/XOFF flow control. Ctrl-\ is a key
+  // like any other, not the quit signal that would end the program without the end question;
+  // the interrupt stays, so that Ctrl-C still ends it.
   termios modes{};
   if (tcgetattr(STDIN_FILENO, &modes) == 0) {
     modes.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF);
+    modes.c_cc[VQUIT] = _POSIX_VDISABLE;
     tcsetattr(STDIN_FILENO, TCSANOW, &modes);
     def_prog_mode();
     programModes = modes;

@@ -18,6 +18,10 @@ void ReportChannel::Open() {}
 
 int ReportChannel::FinishJob() { return onPrinter_ ? printer_.Finish() : 0; }
 
+void ReportChannel::DropJob() {
+  if (onPrinter_) printer_.Drop();
+}
+
 int ReportChannel::Deliver(std::string_view text) {
   if (onPrinter_) return printer_.Write(text);
   console_.Put(text);

@@ -12,7 +12,8 @@ namespace merko {
 
 // The printer as the program sees it: a status byte (ready when bits 7 and 4, not busy and
 // selected, are both set) and a device that takes text. The text of one solve command is one
-// print job: the device opens it with the first write and ends it at Finish.
+// print job: the device opens it with the first write and ends it at Finish, or throws it away
+// at Drop.
 class Printer {
  public:
   virtual ~Printer() = default;
@@ -22,6 +23,8 @@ class Printer {
   // Ends the current print job, if one is open; 0 or the error code of a job the device could
   // not complete.
   virtual int Finish() = 0;
+  // Ends the current print job, if one is open, without printing any of it.
+  virtual void Drop() = 0;
 };
 
 // A printer that is never ready.
@@ -30,6 +33,7 @@ class NoPrinter final : public Printer {
   std::uint8_t Status() override { return 0; }
   int Write(std::string_view) override { return 160; }
   int Finish() override { return 0; }
+  void Drop() override {}
 };
 
 class ReportChannel final : public TextChannel {
@@ -43,6 +47,8 @@ class ReportChannel final : public TextChannel {
   void Open();
   // Ends the open print job while the channel is on the printer; 0 or the device's error code.
   [[nodiscard]] int FinishJob();
+  // Throws the open print job away while the channel is on the printer: none of it is printed.
+  void DropJob();
   [[nodiscard]] bool OnPrinter() const { return onPrinter_; }
   [[nodiscard]] Printer& Device() { return printer_; }
   int Deliver(std::string_view text) override;

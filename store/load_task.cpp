@@ -38,8 +38,8 @@ std::int16_t PromptBound(std::int64_t count) {
   return static_cast<std::int16_t>(std::min<std::int64_t>(count, INT16_MAX));
 }
 
-// Loads record k (1-based) into the program's system and shows it.
-void LoadRecord(Console& console, RecordFile& taskFile, std::int16_t k, Matrix& matrix,
+// Loads record k (1-based) into the program's system and shows it; false for a refused record.
+bool LoadRecord(Console& console, RecordFile& taskFile, std::int16_t k, Matrix& matrix,
                 std::int16_t& varCount) {
   TaskRecordBytes bytes{};
   taskFile.Seek(k - 1);
@@ -50,25 +50,26 @@ void LoadRecord(Console& console, RecordFile& taskFile, std::int16_t k, Matrix& 
   if (record.VarCount > kMaxVariables) {
     // The matrix has no rows for it: the matrix and the count handed in stay as they were.
     ShowMessage(console, kFaultyRecord);
-    return;
+    return false;
   }
   matrix = record.Coeffs;
   varCount = record.VarCount;
   ShowSystem(console, matrix, varCount);
+  return true;
 }
 
 }  // namespace
 
-void LoadTask(Console& console, Matrix& matrix, std::int16_t& varCount, RecordFile& taskFile) {
+bool LoadTask(Console& console, Matrix& matrix, std::int16_t& varCount, RecordFile& taskFile) {
   taskFile.Open();
-  if (TakeIoResult() != 0) return;
+  if (TakeIoResult() != 0) return false;
   console.ClearWindow();
   bool abort = false;
   AskYesNo(console, kEditionQuestion, abort);
   if (abort) {
     taskFile.Close();
     CheckIo(places::kListCloseAtAbort);
-    return;
+    return false;
   }
   TextChannel& screen = console.Screen();
   WriteText(screen, kHeading, 45);
@@ -76,6 +77,7 @@ void LoadTask(Console& console, Matrix& matrix, std::int16_t& varCount, RecordFi
   CheckIo(places::kListHeading);
   bool more = !taskFile.AtEnd();
   CheckIo(places::kListEndTest);
+  bool loaded = false;
   while (more) {
     TaskRecordBytes bytes{};
     taskFile.Read(bytes);
@@ -96,12 +98,13 @@ void LoadTask(Console& console, Matrix& matrix, std::int16_t& varCount, RecordFi
     console.ClearWindow();
     if (k == -1) break;
     if (k >= 1) {
-      LoadRecord(console, taskFile, k, matrix, varCount);
+      loaded = LoadRecord(console, taskFile, k, matrix, varCount);
       break;
     }
   }
   taskFile.Close();
   CheckIo(places::kListClose);
+  return loaded;
 }
 
 }  // namespace merko

@@ -9,6 +9,10 @@
 
 namespace merko {
 
-void LoadTask(Console& console, Matrix& matrix, std::int16_t& varCount, RecordFile& taskFile);
+// True when a task was loaded: its matrix is then in `matrix` and its number of variables in
+// `varCount`. Otherwise (the list left, a refused record, a file that cannot be opened) both are
+// as they were.
+[[nodiscard]] bool LoadTask(Console& console, Matrix& matrix, std::int16_t& varCount,
+                            RecordFile& taskFile);
 
 }  // namespace merko

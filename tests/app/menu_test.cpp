@@ -4,8 +4,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "app/program.h"
+#include "store/task_file.h"
+#include "store/task_record.h"
 #include "support/scripted_terminal.h"
 #include "support/temp_dir.h"
 
@@ -123,6 +126,106 @@ TEST_F(MenuTest, CommandsStartInTheWorkWindowWithTheNormalAttribute) {
   EXPECT_FALSE(state.PrinterOn);
   EXPECT_EQ(state.OutputKind, 'B');
   EXPECT_EQ(StatusRow(), kKeyLineOff + " ");
+}
+
+// The state after an F8: the current system as entered, the reduced copy in WorkMatrix.
+class KeptSystemTest : public MenuTest {
+ protected:
+  static Matrix Filled(long double base) {
+    Matrix m{};
+    for (int i = 0; i < kMatrixRows; ++i) {
+      for (int j = 0; j < kMatrixColumns; ++j) m[i][j] = ToReal6(base + i * 11 + j);
+    }
+    return m;
+  }
+  void SetUp() override { Reset(); }
+  void Reset() {
+    state.CurrentMatrix = kEntered;
+    state.WorkMatrix = kReduced;
+    state.VarCount = 2;
+  }
+  void WriteTaskFile(std::uint8_t count) {
+    TaskRecordBytes bytes = Encode(MakeTaskRecord(3, "Gespeichert", kStored));
+    bytes[0] = count;
+    std::ofstream(kTaskFileName, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  }
+  void ExpectKept() {
+    EXPECT_EQ(state.CurrentMatrix, kEntered);
+    EXPECT_EQ(state.VarCount, 2);
+  }
+
+  const Matrix kEntered = Filled(1);
+  const Matrix kReduced = Filled(500);
+  const Matrix kStored = Filled(-300);
+};
+
+TEST_F(KeptSystemTest, AnF3ThatLoadsNothingKeepsTheCurrentSystem) {
+  struct Case {
+    const char* Name;
+    std::function<void()> Make;
+    std::function<void()> Keys;
+  };
+  const Case cases[] = {
+      {"edition question answered J", [&] { WriteTaskFile(3); }, [&] { term.Type("j"); }},
+      {"-1 at the prompt", [&] { WriteTaskFile(3); }, [&] { term.Type("n").Line("-1"); }},
+      {"0 on the last page", [&] { WriteTaskFile(3); }, [&] { term.Type("n").Line("0"); }},
+      {"a refused record", [&] { WriteTaskFile(10); }, [&] { term.Type("n").Line("1"); }},
+      {"an empty task file", [] { std::ofstream(kTaskFileName, std::ios::binary); },
+       [&] { term.Type("n"); }},
+      {"a task file that cannot be opened",
+       [] { std::filesystem::create_directory(kTaskFileName); }, [] {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::filesystem::remove(kTaskFileName);
+    c.Make();
+    PrepareTaskFile(state.TaskFile);
+    Reset();
+    term.Function(3);
+    c.Keys();
+    RunMenu();
+    EXPECT_EQ(term.KeysLeft(), 0u);
+    ExpectKept();
+  }
+}
+
+TEST_F(KeptSystemTest, AnF3ThatLoadsMakesTheTaskTheCurrentSystem) {
+  WriteTaskFile(3);
+  PrepareTaskFile(state.TaskFile);
+  term.Function(3).Type("n").Line("1");
+  RunMenu();
+  EXPECT_EQ(state.CurrentMatrix, kStored);
+  EXPECT_EQ(state.VarCount, 3);
+}
+
+TEST_F(KeptSystemTest, AnF5AnsweredZeroOrOneKeepsTheCurrentSystemBehindABlankWorkArea) {
+  for (const char* answer : {"0", "1"}) {
+    SCOPED_TRACE(answer);
+    Reset();
+    console.SetWindow(2, 4, 79, 24);
+    console.Put("something shown");
+    term.Function(5).Line(answer);
+    RunMenu();
+    ExpectKept();
+    for (int row = 4; row <= 24; ++row) {
+      EXPECT_EQ(RowText(console.Model(), row, 2, 79), std::string(78, ' ')) << "row " << row;
+    }
+  }
+  // F7 shows the kept system: its first element stands in its field.
+  term.Function(7);
+  RunMenu();
+  EXPECT_EQ(RowText(console.Model(), 9, 10, 15), " 13.00");
+}
+
+TEST_F(KeptSystemTest, AnF5WithANewSystemReplacesTheCurrentOne) {
+  term.Function(5).Line("2");
+  for (const char* value : {"1", "2", "3", "4", "5", "6"}) term.Line(value);
+  RunMenu();
+  EXPECT_EQ(state.VarCount, 2);
+  EXPECT_EQ(state.CurrentMatrix[1][1], ToReal6(1));
+  EXPECT_EQ(state.CurrentMatrix[2][3], ToReal6(6));
+  EXPECT_EQ(state.CurrentMatrix[3][3], Real6{}) << "the rows outside the system are cleared";
 }
 
 class ProgramTest : public ::testing::Test {

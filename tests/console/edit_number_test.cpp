@@ -84,12 +84,17 @@ TEST(EditNumberTest, TypedTextStoredAndShown) {
       {"-", true, kTwo, "  2.00"},
       {"1x", true, kTwo, "  2.00"},
       {"x1", true, kTwo, "  2.00"},
-      // Only the first 18 characters of a line count.
-      {"1234567890123456789", false, ToReal6(123456789012345678.0L), "123456789012283392.00"},
-      {"1" + seventeenBlanks + "xyz", false, Bytes({0x81, 0, 0, 0, 0, 0}), "  1.00"},
-      // The inserted "0" pushes the 18th character out: the 1 is lost and the value is 0.
-      {".00000000000000001", false, kZero, "  0.00"},
+      // The whole line counts, however long: nothing typed is cut away.
+      {"1234567890123456789", false, Bytes({0xBD, 0xEF, 0xA3, 0x87, 0x10, 0x09}),
+       "1234567890122833920.00"},
+      {"1 2 3 4 5 6 7 8 9 0", false, Bytes({0x9F, 0x00, 0xA4, 0x05, 0x2C, 0x13}), "1234567890.00"},
+      {seventeenBlanks + "12", false, Bytes({0x84, 0, 0, 0, 0, 0x40}), " 12.00"},
+      {"1" + seventeenBlanks + "xyz", true, kTwo, "  2.00"},
+      {".00000000000000001", false, Bytes({0x48, 0x37, 0x32, 0xAA, 0x77, 0x38}), "  0.00"},
       {"0.0000000000000001", false, ToReal6(1e-16L), "  0.00"},
+      // Digits below the six-byte precision change nothing: the same bytes as 0.3333333333333333.
+      {"0.33333333333333339999", false, Bytes({0x7F, 0xAB, 0xAA, 0xAA, 0xAA, 0x2A}), "  0.33"},
+      {"0.3333333333333333", false, Bytes({0x7F, 0xAB, 0xAA, 0xAA, 0xAA, 0x2A}), "  0.33"},
       // Beyond the largest six-byte real: refused like a typing error.
       {"1E39", true, kTwo, "  2.00"},
       {"-1E39", true, kTwo, "  2.00"},
@@ -166,7 +171,7 @@ TEST(EditNumberTest, RejectedLineBlanksOnlyTheFieldAndLeavesItsEchoUntilAccepted
   EXPECT_EQ(RowText(screen, kScreenRow, 80, 80), "#");
 }
 
-TEST(EditNumberTest, CleanedTextKeepsToTheWorkingCapacity) {
+TEST(EditNumberTest, CleanedTextKeepsEveryCharacterButTheBlanks) {
   const struct {
     std::string In;
     std::string Out;
@@ -179,21 +184,22 @@ TEST(EditNumberTest, CleanedTextKeepsToTheWorkingCapacity) {
       {".5", "0.5"},
       {"-.5", "-.5"},
       {" ,5", "0.5"},
-      {std::string(30, '7'), std::string(18, '7')},
-      {"." + std::string(17, '9'), "0." + std::string(16, '9')},
-      {std::string(18, ' ') + "5", ""},
+      {std::string(126, '7'), std::string(126, '7')},
+      {"." + std::string(125, '9'), "0." + std::string(125, '9')},
+      {std::string(18, ' ') + "5", "5"},
+      {"1 2 3 4 5 6 7 8 9 0", "1234567890"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(CleanNumberText(c.In), c.Out) << "\"" << c.In << "\"";
   }
 }
 
-// What a person would call a number: after the working text's cut and clean-up, an optional
-// sign, digits with at most one point (a point alone counts as 0), an optional exponent with
-// digits, nothing else; and the value must fit the six-byte real.
+// What a person would call a number: after the clean-up, an optional sign, digits with at most
+// one point (a point alone counts as 0), an optional exponent with digits, nothing else; and the
+// value must fit the six-byte real.
 bool IsStorableNumber(const std::string& line, long double& value) {
   std::string text;
-  for (std::size_t i = 0; i < line.size() && i < 18; ++i) {
+  for (std::size_t i = 0; i < line.size(); ++i) {
     if (line[i] != ' ') {
       text += line[i];
     }
@@ -206,7 +212,7 @@ bool IsStorableNumber(const std::string& line, long double& value) {
     }
   }
   if (!text.empty() && text[0] == '.') {
-    text = ("0" + text).substr(0, 18);
+    text = "0" + text;
   }
   std::size_t i = 0;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) {

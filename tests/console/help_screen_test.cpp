@@ -34,7 +34,7 @@ const std::vector<std::string> kHelp = {
     "",
     " Jeden Menüpunkt erreicht man über Funktionstasten oder Buchstaben.",
     " Die Eingabe erfolgt bei Zeichen ohne, bei Zahlen mit <RET>.",
-    " Die Rechengenauigkeit beträgt 20 Stellen.",
+    " Die Rechengenauigkeit beträgt 12 Stellen.",
     " Es kann zwischen Einzelschrittverfahren und direkter Lösungsbe-",
     " rechnung gewählt werden.",
 };

@@ -25,6 +25,7 @@ class FakePrinter final : public Printer {
   int StatusCalls = 0;
   int FinishCalls = 0;
   int FinishCode = 0;
+  int DropCalls = 0;
   std::vector<std::string> Writes;
 
   std::uint8_t Status() override {
@@ -40,6 +41,7 @@ class FakePrinter final : public Printer {
     ++FinishCalls;
     return FinishCode;
   }
+  void Drop() override { ++DropCalls; }
 };
 
 class OutputChannelTest : public ::testing::Test {
@@ -90,6 +92,18 @@ TEST_F(OutputChannelTest, TheJobEndsWhenTheChannelReturnsToTheScreen) {
   channel.BindToScreen();
   EXPECT_EQ(printer.FinishCalls, 2);
   EXPECT_FALSE(channel.OnPrinter());
+}
+
+TEST_F(OutputChannelTest, AJobIsThrownAwayOnlyWhileTheChannelIsOnThePrinter) {
+  channel.DropJob();
+  EXPECT_EQ(printer.DropCalls, 0) << "the screen has no job to throw away";
+
+  channel.BindToPrinter();
+  WriteText(channel, "ab", 0);
+  channel.DropJob();
+  EXPECT_EQ(printer.DropCalls, 1);
+  EXPECT_EQ(printer.FinishCalls, 0) << "a job thrown away is not completed";
+  EXPECT_TRUE(channel.OnPrinter()) << "the printer stays on for the next solve";
 }
 
 struct SwitchCase {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <string>
 #include <string_view>
@@ -86,6 +87,7 @@ inline void ExpectTerminalRestored(const PtySession& session) {
   EXPECT_NE(modes->c_lflag & ECHO, 0U) << "echo stays off";
   EXPECT_NE(modes->c_lflag & ICANON, 0U) << "line input stays off";
   EXPECT_NE(modes->c_iflag & IXON, 0U) << "flow control stays off";
+  EXPECT_NE(modes->c_cc[VQUIT], _POSIX_VDISABLE) << "the quit character stays off";
 }
 
 inline constexpr std::string_view kCountPrompt =

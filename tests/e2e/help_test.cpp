@@ -56,6 +56,7 @@ void ExpectHelpScreen(const PtySession& session) {
            {17, " ESC- Programmende"},
            {18, ""},
            {19, " Jeden Menüpunkt erreicht man über Funktionstasten oder Buchstaben."},
+           {21, " Die Rechengenauigkeit beträgt 12 Stellen."},
            {22, " Es kann zwischen Einzelschrittverfahren und direkter Lösungsbe-"},
            {23, " rechnung gewählt werden."},
            {24, ""},

@@ -1,13 +1,17 @@
 // The matrix screens through a real terminal: a new system typed in on the grid, shown again,
-// thrown away by an answer of 1, and corrected in place.
+// kept by an answer of 1, corrected in place, and kept through commands that bring no new one;
+// each saved with F2 to show the bytes the program holds.
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "e2e/e2e_helpers.h"
+#include "numeric/real6.h"
+#include "store/task_record.h"
 #include "support/pty_session.h"
 
 namespace merko::testing {
@@ -114,12 +118,9 @@ TEST(MatrixE2e, NewSystemOnTheGridThenShownAsEntered) {
   ExpectGrid(session, kHeading, 7);
 }
 
-TEST(MatrixE2e, AnswerOfOneThrowsTheSystemAwaySoSolvingRefuses) {
+TEST(MatrixE2e, AnswerOfOneWithoutASystemLeavesNoneSoSolvingRefuses) {
   PtySession session;
   ASSERT_TRUE(StartToMenu(session));
-  EnterTwoVariables(session, kValues);
-  ASSERT_FALSE(::testing::Test::HasFatalFailure());
-
   session.Press(PtyKey::F5);
   ASSERT_TRUE(session.WaitForText(25, kCountPrompt)) << session.ScreenText();
   session.Type("1\r");
@@ -135,13 +136,13 @@ TEST(MatrixE2e, AnswerOfOneThrowsTheSystemAwaySoSolvingRefuses) {
   ASSERT_TRUE(WaitForKeyLine(session));
   EXPECT_EQ(BellCount(session), bells + 2);
 
-  // The display refuses as well: the previous system is gone.
   session.Press(PtyKey::F7);
   ASSERT_TRUE(session.WaitForText(25, kNoMatrix)) << session.ScreenText();
   ASSERT_TRUE(WaitForKeyLine(session));
   for (int row = 4; row <= 24; ++row) {
     EXPECT_EQ(session.RowText(row, 1, 80), "║" + Blanks(78) + "║") << "row " << row;
   }
+  EXPECT_EQ(session.ReadFile("MERKO.DAT"), "");
 }
 
 TEST(MatrixE2e, CorrectionOfOneElementShowsInTheGrid) {
@@ -177,6 +178,145 @@ TEST(MatrixE2e, CorrectionOfOneElementShowsInTheGrid) {
             RowImage().At(8, "1").At(10, "  1.50").At(17, " -2.00").At(24, "  3.00").Text());
   EXPECT_EQ(session.RowText(10, 2, 79),
             RowImage().At(8, "2").At(10, "  4.00").At(17, "  0.25").At(24, " -7.50").Text());
+}
+
+// The task record F2 writes for a 2-variable system; every element outside it is zero.
+std::string SavedRecord(std::string_view title, const std::array<long double, 6>& values) {
+  Matrix m{};
+  for (int k = 0; k < 6; ++k)
+    m[k / 3 + 1][k % 3 + 1] = ToReal6(values[static_cast<std::size_t>(k)]);
+  const TaskRecordBytes bytes = Encode(MakeTaskRecord(2, title, m));
+  return {bytes.begin(), bytes.end()};
+}
+
+// F2 with a title: the current system is appended to the task file.
+void Save(PtySession& session, std::string_view title) {
+  session.Press(PtyKey::F2);
+  ASSERT_TRUE(session.WaitForText(25, " LGS speichern -> Bezeichnung: ", 1))
+      << session.ScreenText();
+  session.Type(std::string(title) + "\r");
+  ASSERT_TRUE(WaitForKeyLine(session));
+}
+
+// The keys of one command, each waited for.
+void AnswerPrompt(PtySession& session, std::string_view prompt, std::string_view answer) {
+  ASSERT_TRUE(session.WaitForText(25, prompt)) << session.ScreenText();
+  session.Type(answer);
+}
+
+constexpr std::string_view kEditionQuestion = "Extended-Version ist nicht verwendbar! Abbruch?";
+constexpr std::string_view kNumberPrompt = "Welche Nummer ? (0 --> weiter, -1 --> Menü)";
+constexpr std::array<long double, 6> kEntered = {1.5L, -2, 3, 4, 0.25L, 1000};
+
+// Commands that bring no new system keep the current one, corrections and all: what F7 then
+// shows and F2 then saves is the system the user worked on, not the reduced copy of a solve nor
+// the cleared matrix of an F5 left at once.
+TEST(MatrixE2e, CommandsThatBringNoSystemKeepTheCurrentOne) {
+  struct Case {
+    const char* Name;
+    std::function<void(PtySession&)> Steps;
+    std::string Row10;  // equation 2 as F7 then shows it
+    std::array<long double, 6> Saved;
+  };
+  const std::string asEntered =
+      RowImage().At(8, "2").At(10, "  4.00").At(17, "  0.25").At(24, "1000.00").Text();
+  const Case cases[] = {
+      {"F8, then F3 answered -1",
+       [](PtySession& session) {
+         session.Press(PtyKey::F8);
+         AnswerPrompt(session, "Einzelschritt-Modus ? (j/n) ", "n");
+         AnswerPrompt(session, "Wie viele Nachkommastellen (0..18) ? ", "2\r");
+         ASSERT_TRUE(WaitForKeyLine(session));
+         session.Press(PtyKey::F3);
+         AnswerPrompt(session, kEditionQuestion, "n");
+         AnswerPrompt(session, kNumberPrompt, "-1\r");
+         ASSERT_TRUE(WaitForKeyLine(session));
+       },
+       asEntered, kEntered},
+      {"F6, then F3 answered J",
+       [](PtySession& session) {
+         session.Press(PtyKey::F6);
+         AnswerPrompt(session, kRowPrompt, "2\r");
+         AnswerPrompt(session, kColumnPrompt, "3\r");
+         ASSERT_TRUE(WaitForCursor(session, FieldColumn(3), FieldRow(2)));
+         session.Type("-7,5\r");
+         AnswerPrompt(session, kConfirm, "j");
+         ASSERT_TRUE(WaitForKeyLine(session));
+         session.Press(PtyKey::F3);
+         AnswerPrompt(session, kEditionQuestion, "j");
+         ASSERT_TRUE(WaitForKeyLine(session));
+       },
+       RowImage().At(8, "2").At(10, "  4.00").At(17, "  0.25").At(24, " -7.50").Text(),
+       {1.5L, -2, 3, 4, 0.25L, -7.5L}},
+      {"F5 answered 0",
+       [](PtySession& session) {
+         session.Press(PtyKey::F5);
+         AnswerPrompt(session, kCountPrompt, "0\r");
+         ASSERT_TRUE(WaitForKeyLine(session));
+         ASSERT_TRUE(session.Settle());
+         // Back at the menu with a blank work area, the system kept behind it.
+         for (int row = 4; row <= 24; ++row) {
+           EXPECT_EQ(session.RowText(row, 1, 80), "║" + Blanks(78) + "║") << "row " << row;
+         }
+       },
+       asEntered, kEntered},
+  };
+  const std::string stored = SavedRecord("Alt", {9, 8, 7, 6, 5, 4});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    PtySession session;
+    session.WriteFile("MERKO.DAT", stored);
+    ASSERT_TRUE(StartToMenu(session));
+    EnterTwoVariables(session, kValues);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    c.Steps(session);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+
+    session.Press(PtyKey::F7);
+    ASSERT_TRUE(session.WaitForText(5, kHeading, 8)) << session.ScreenText();
+    ASSERT_TRUE(session.Settle());
+    EXPECT_EQ(session.RowText(9, 2, 79),
+              RowImage().At(8, "1").At(10, "  1.50").At(17, " -2.00").At(24, "  3.00").Text())
+        << session.ScreenText();
+    EXPECT_EQ(session.RowText(10, 2, 79), c.Row10) << session.ScreenText();
+
+    Save(session, "Neu");
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    EXPECT_EQ(session.ReadFile("MERKO.DAT"), stored + SavedRecord("Neu", c.Saved));
+  }
+}
+
+// Ctrl-\ is the terminal's quit character; in the field it is a key without effect, like any
+// other control key, and the program goes on with nothing lost.
+TEST(MatrixE2e, CtrlBackslashInAFieldDoesNothing) {
+  PtySession session;
+  ASSERT_TRUE(StartToMenu(session));
+  session.Press(PtyKey::F5);
+  ASSERT_TRUE(session.WaitForText(25, kCountPrompt)) << session.ScreenText();
+  session.Type("2\r");
+  ASSERT_TRUE(WaitForCursor(session, FieldColumn(1), FieldRow(1)));
+  session.Type("3");
+  ASSERT_TRUE(session.WaitForText(FieldRow(1), "3", FieldColumn(1))) << session.ScreenText();
+  session.SendBytes("\x1c");
+  ASSERT_TRUE(session.Settle());
+  ASSERT_FALSE(session.Exited()) << "ended by the quit character";
+  EXPECT_EQ(session.RowText(FieldRow(1), FieldColumn(1), FieldColumn(1) + 5), "3" + Blanks(5));
+  EXPECT_EQ(session.CursorColumn(), FieldColumn(1) + 1) << "nothing was echoed";
+  session.Type("3\r");
+  const std::array<const char*, 5> rest = {"0", "0", "0", "1", "0"};
+  for (int k = 1; k < 6; ++k) {
+    ASSERT_TRUE(WaitForCursor(session, FieldColumn(k % 3 + 1), FieldRow(k / 3 + 1)));
+    session.Type(std::string(rest[static_cast<std::size_t>(k - 1)]) + "\r");
+  }
+  ASSERT_TRUE(WaitForKeyLine(session));
+  ASSERT_TRUE(session.Settle());
+  EXPECT_EQ(session.RowText(9, 2, 79),
+            RowImage().At(8, "1").At(10, " 33.00").At(17, "  0.00").At(24, "  0.00").Text())
+      << session.ScreenText();
+
+  Save(session, "Quit");
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  EXPECT_EQ(session.ReadFile("MERKO.DAT"), SavedRecord("Quit", {33, 0, 0, 0, 1, 0}));
 }
 
 }  // namespace

@@ -206,6 +206,8 @@ TEST(MenuIgnoredKeys, LeaveKeyLineAndScreenAlone) {
       {"Ctrl-F", "\x06"},
       {"Ctrl-S", "\x13"},
       {"Ctrl-Q", "\x11"},
+      // The terminal's quit character: a key like any other, not a signal that ends the program.
+      {"Ctrl-\\", "\x1c"},
       // Bytes that are no UTF-8: a Latin-1 terminal's ä, a lone continuation byte, a sequence
       // cut short by a Backspace.
       {"Latin-1 ä", "\xE4"},

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -175,6 +176,19 @@ class PrivateSpooler {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
+  // What a client command against this scheduler writes to its standard output.
+  std::string Output(const std::string& command) const {
+    const std::string line = "CUPS_SERVER=" + Socket() + " " + command + " 2>/dev/null";
+    std::string text;
+    if (FILE* pipe = popen(line.c_str(), "r")) {
+      char buffer[256];
+      std::size_t n = 0;
+      while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
+      pclose(pipe);
+    }
+    return text;
+  }
+
   // Waits until the backend has written a whole job; the jobs captured so far.
   std::string WaitForJob(int deadlineMs = 15000) const {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadlineMs);
@@ -250,6 +264,56 @@ TEST(PrintE2e, TheReportIsPrintedAsOneJobOfTheDefaultQueue) {
   session.Press(PtyKey::F9);
   ASSERT_TRUE(session.WaitForText(25, kNotReady)) << session.ScreenText();
   ASSERT_TRUE(WaitForStatus(session, kPrinterOff));
+
+  session.Press(PtyKey::Escape);
+  ASSERT_TRUE(session.WaitForText(25, kEndQuestion)) << session.ScreenText();
+  session.Type("j");
+  ASSERT_TRUE(session.WaitForExit());
+  EXPECT_EQ(session.ExitCode(), 0);
+}
+
+// A solve that leaves the six-byte range shows its message and prints nothing: the title that
+// was already written for the job never reaches the spooler.
+TEST(PrintE2e, AnOverflowingSolveSubmitsNoJob) {
+  PrivateSpooler spooler;
+  if (!spooler.Ready()) GTEST_SKIP() << "no private print spooler here: " << spooler.Problem();
+
+  PtySession session(PtyOptions{}.WithEnvironment("CUPS_SERVER", spooler.Socket()));
+  ASSERT_TRUE(StartToMenu(session));
+  session.Press(PtyKey::F9);
+  ASSERT_TRUE(WaitForStatus(session, kPrinterOn));
+  TypeSystem(session, {{"1", "0", "0"}, {"0", "1E-30", "1E30"}});
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  ASSERT_TRUE(WaitForStatus(session, kPrinterOn));
+  session.Press(PtyKey::F8);
+  ASSERT_TRUE(session.WaitForText(25, kSingleStep)) << session.ScreenText();
+  session.Type("n");
+  ASSERT_TRUE(session.WaitForText(25, "Zahlenbereich überschritten !")) << session.ScreenText();
+  ASSERT_TRUE(WaitForStatus(session, kPrinterOn));
+  // No report below the system on the screen either.
+  for (int row = 12; row <= 24; ++row) {
+    EXPECT_EQ(session.RowText(row, 2, 79), Blanks(78)) << "row " << row << "\n"
+                                                       << session.ScreenText();
+  }
+  EXPECT_EQ(spooler.Output("lpstat -W all -o"), "") << "a job was submitted";
+
+  // The next solve is the one job that comes out: had the first been sent, its sheet with the
+  // title alone would stand in front.
+  TypeSystem(session, {{"2", "1", "3"}, {"1", "3", "5"}});
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  ASSERT_TRUE(WaitForStatus(session, kPrinterOn));
+  session.Press(PtyKey::F8);
+  ASSERT_TRUE(session.WaitForText(25, kSingleStep)) << session.ScreenText();
+  session.Type("n");
+  ASSERT_TRUE(session.WaitForText(25, kDecimals)) << session.ScreenText();
+  session.Type("2\r");
+  ASSERT_TRUE(WaitForStatus(session, kPrinterOn));
+  const std::string jobs = spooler.WaitForJob();
+  EXPECT_EQ(jobs.find("\r\n    Lösung linearer Gleichungssysteme\r\n"), 0u) << jobs;
+  EXPECT_EQ(jobs.find("Lösung linearer", 10), std::string::npos) << jobs;
+  EXPECT_NE(jobs.find("      x =  │   1.40 │\r\n"), std::string::npos) << jobs;
+  EXPECT_EQ(jobs.find(kEndOfJob), jobs.size() - kEndOfJob.size()) << jobs;
+  EXPECT_EQ(session.ReadFile("MERKO.DAT"), "") << "the task file is not touched";
 
   session.Press(PtyKey::Escape);
   ASSERT_TRUE(session.WaitForText(25, kEndQuestion)) << session.ScreenText();

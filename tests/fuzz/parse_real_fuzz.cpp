@@ -19,9 +19,11 @@
 //   and its power of ten is exact (up to 10^27): then both texts are converted with a single
 //   correctly rounded operation from the same rational value. 11 digits keep the six-byte
 //   rounding error (2^-40 of the value) below half a unit of the last decimal.
-// And for the cleaning: at most 18 characters, no blank, never a leading point, and a cleaned
-// text that ParseReal accepts is its own cleaning (the field asks no second time).
+// And for the cleaning: every character but the blanks is kept (so the text is never longer than
+// what was typed plus the "0" in front of a leading point), no blank, never a leading point, and
+// a cleaned text that ParseReal accepts is its own cleaning (the field asks no second time).
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstddef>
@@ -193,9 +195,12 @@ void CheckParse(const std::string& text) {
   CheckRoundTrips(text, stored);
 }
 
-void CheckCleaning(const std::string& cleaned) {
+void CheckCleaning(const std::string& typed, const std::string& cleaned) {
   merko::fuzz::subject = cleaned;
-  Check(cleaned.size() <= merko::kNumberTextCapacity, "a cleaned text keeps to 18 characters");
+  const std::size_t blanks = static_cast<std::size_t>(std::count(typed.begin(), typed.end(), ' '));
+  const bool zeroInFront = cleaned.size() == typed.size() - blanks + 1;
+  Check(cleaned.size() == typed.size() - blanks || (zeroInFront && cleaned.rfind("0.", 0) == 0),
+        "a cleaned text keeps every character but the blanks");
   Check(cleaned.find(' ') == std::string::npos, "a cleaned text has no blank");
   Check(cleaned.empty() || cleaned.front() != '.', "a cleaned text never starts with a point");
   if (merko::ParseReal(cleaned).ErrorPosition == 0) {
@@ -210,7 +215,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string text(reinterpret_cast<const char*>(data), size);
   CheckParse(text);
   const std::string cleaned = merko::CleanNumberText(text);
-  CheckCleaning(cleaned);
+  CheckCleaning(text, cleaned);
   CheckParse(cleaned);
   return 0;
 }

@@ -252,9 +252,13 @@ struct Program {
   }
 };
 
-void CheckLoad(const Program& program, const std::string& file, const merko::Matrix& matrixBefore,
-               std::int16_t varCountBefore) {
-  if (program.VarCount == varCountBefore && program.WorkMatrix == matrixBefore) return;
+void CheckLoad(const Program& program, bool loaded, const std::string& file,
+               const merko::Matrix& matrixBefore, std::int16_t varCountBefore) {
+  if (!loaded) {
+    Check(program.VarCount == varCountBefore && program.WorkMatrix == matrixBefore,
+          "a load that loads nothing leaves the system as it was");
+    return;
+  }
   bool found = false;
   for (std::size_t k = 1; k <= file.size() / kRecord && !found; ++k) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.data() + kRecord * (k - 1));
@@ -327,11 +331,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::int16_t varCountBefore = program.VarCount;
     program.Messages.clear();
     program.Con.SetWindow(2, 4, 79, 24);
+    bool loaded = false;
     try {
       if (deleting) {
         merko::DeleteTask(program.Con, program.TaskFile);
       } else {
-        merko::LoadTask(program.Con, program.WorkMatrix, program.VarCount, program.TaskFile);
+        loaded =
+            merko::LoadTask(program.Con, program.WorkMatrix, program.VarCount, program.TaskFile);
       }
     } catch (const merko::testing::ScriptEnd&) {
       // The program waits for a key that never comes; nothing may have been written yet.
@@ -365,7 +371,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       allowed = {"Zurück zum Menü !", "Aufgabe existiert nicht !"};
     } else {
       Check(*after == before, "a load leaves the task file as it was");
-      CheckLoad(program, before, matrixBefore, varCountBefore);
+      CheckLoad(program, loaded, before, matrixBefore, varCountBefore);
       allowed = {"Aufgabe fehlerhaft, nicht geladen !", "Bitte zuerst eine Matrix eingeben !"};
     }
     for (const std::string& message : program.Messages) {

@@ -136,14 +136,35 @@ TEST_F(SolveCommandTest, OverflowIsReportedAndNothingIsPrinted) {
   }
 }
 
-TEST_F(SolveCommandTest, OverflowOnThePrinterEndsTheJobAfterTheTitle) {
-  System({{1, 0, 0}, {0, 1e-30L, 1e30L}});
-  PrinterOn();
-  term.Type("n");
+TEST_F(SolveCommandTest, OverflowOnThePrinterThrowsTheJobAway) {
+  for (bool singleStep : {false, true}) {
+    SCOPED_TRACE(singleStep ? "single step" : "direct");
+    System({{1, 0, 0}, {0, 1e-30L, 1e30L}});
+    PrinterOn();
+    const int drops = printer.DropCalls;
+    std::string message;
+    term.OnWait = [&](const ScreenModel& m, int ms) {
+      if (ms == 1500) message = RowText(m, 25, 26, 54);
+    };
+    // On the printer the trace does not wait: no key after the single-step answer.
+    term.Type(singleStep ? "j" : "n");
+    SolveCommand(console, state);
+    EXPECT_EQ(message, "Zahlenbereich überschritten !");
+    EXPECT_EQ(term.KeysLeft(), 0u);
+    EXPECT_EQ(printer.DropCalls, drops + 1);
+    EXPECT_TRUE(printer.Jobs.empty()) << "nothing is printed";
+    EXPECT_TRUE(printer.Writes.empty()) << "no job stays open";
+    EXPECT_TRUE(state.OutputChannel.OnPrinter());
+  }
+  // The next solve prints as usual, without the dropped title in front.
+  System({{2, 1, 3}, {1, 3, 5}});
+  term.Type("n").Line("2");
   SolveCommand(console, state);
   ASSERT_EQ(printer.Jobs.size(), 1u);
-  EXPECT_EQ(PrintableText(printer.Jobs[0]),
-            "\r\n    Lösung linearer Gleichungssysteme\r\n    mittels MERKO-Algorithmus'\r\n\r\n");
+  const std::string job = PrintableText(printer.Jobs[0]);
+  const std::string title = "\r\n    Lösung linearer Gleichungssysteme\r\n";
+  EXPECT_EQ(job.find(title), 0u);
+  EXPECT_EQ(job.find(title, 1), std::string::npos) << "one title only";
 }
 
 TEST_F(SolveCommandTest, APrinterThatFailsStopsTheProgram) {

@@ -22,7 +22,8 @@ inline Matrix SystemOf(const std::vector<std::vector<long double>>& rows) {
   return m;
 }
 
-// Ready unless told otherwise; keeps every write of the open job and every finished job.
+// Ready unless told otherwise; keeps every write of the open job and every finished job, and
+// forgets a job thrown away.
 class RecordingPrinter final : public Printer {
  public:
   std::uint8_t StatusByte = 144;
@@ -35,6 +36,7 @@ class RecordingPrinter final : public Printer {
   std::vector<std::string> Jobs;    // finished jobs
   int StatusCalls = 0;
   int FinishCalls = 0;
+  int DropCalls = 0;
 
   std::uint8_t Status() override {
     ++StatusCalls;
@@ -53,6 +55,11 @@ class RecordingPrinter final : public Printer {
     Writes.clear();
     Job.clear();
     return FinishCode;
+  }
+  void Drop() override {
+    ++DropCalls;
+    Writes.clear();
+    Job.clear();
   }
 
  private:

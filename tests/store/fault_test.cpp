@@ -201,7 +201,7 @@ TEST_F(FaultTest, ListStopsAtEveryFailure) {
     Matrix m{};
     std::int16_t n = 0;
     terminal.Key('n').Line("2");
-    LoadTask(console, m, n, file);
+    EXPECT_TRUE(LoadTask(console, m, n, file));
     EXPECT_EQ(m, SampleRecord(2).Coeffs);
   };
   const int calls = CleanRun(load, kOld);

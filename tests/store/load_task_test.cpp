@@ -49,7 +49,7 @@ class LoadTaskTest : public testing::StoreTest {
     varCount = 2;
     matrix = SampleMatrix(99, 2);
   }
-  void Load() { LoadTask(console, matrix, varCount, taskFile); }
+  void Load() { loaded = LoadTask(console, matrix, varCount, taskFile); }
   // Screen rows 4 to 23: the window the list is written in.
   [[nodiscard]] std::vector<std::string> ListWindow() const {
     std::vector<std::string> rows = WorkArea();
@@ -75,16 +75,19 @@ class LoadTaskTest : public testing::StoreTest {
     });
   }
   void ExpectNotLoaded() {
+    EXPECT_FALSE(loaded) << "reported as loaded";
     EXPECT_EQ(varCount, 2);
     EXPECT_EQ(matrix, SampleMatrix(99, 2));
   }
   void ExpectLoaded(int seed) {
+    EXPECT_TRUE(loaded) << "reported as not loaded";
     EXPECT_EQ(varCount, 3);
     EXPECT_EQ(matrix, SampleMatrix(seed));
   }
 
   Matrix matrix{};
   std::int16_t varCount = 0;
+  bool loaded = false;
   int prompts = 0;
 };
 
@@ -228,6 +231,7 @@ TEST_F(LoadTaskTest, CountByteOfTheRecordDecidesWhetherItLoads) {
     terminal.Key('n').Line("1");
     Load();
     if (c.Loads) {
+      EXPECT_TRUE(loaded);
       EXPECT_EQ(varCount, c.Count);
       EXPECT_EQ(matrix, SampleMatrix(1));
     } else {
@@ -259,6 +263,7 @@ TEST_F(LoadTaskTest, ForeignTitleIsShownWithinItsField) {
   terminal.Line("-1");
   Load();
   EXPECT_TRUE(terminal.Bells().empty());
+  ExpectNotLoaded();
 }
 
 // The I/O error stop: the program ends with its code, here because the list reads into a
