@@ -170,6 +170,8 @@ TEST_F(ReportTest, NineVariablesHaveNoSpacerAndTheArrowAboveTheFifth) {
         (i == 5 ? "      x =  │   " : "           │   ") + std::to_string(i) + ".000000 │\r\n";
   }
   expected += "           └" + Spaces(11) + " ┘\r\n";
+  entered = {};
+  for (int i = 1; i <= 9; ++i) entered[i][i] = ToReal6(1);  // well-conditioned: no note
   EXPECT_EQ(Printed(ReducedWith(9, 0), 9, VectorOf(values), {}, true), expected);
 
   // On the screen the column starts in window row 16 and scrolls the window by seven rows.
