@@ -183,6 +183,34 @@ TEST_F(ReportTest, NineVariablesHaveNoSpacerAndTheArrowAboveTheFifth) {
   EXPECT_EQ(WindowRow(20, 25), "           └            ┘");
 }
 
+TEST_F(ReportTest, AnIllConditionedSystemGetsTheNoteOnTheLineAfterTheColumn) {
+  const std::string note =
+      "      Hinweis: Das LGS ist schlecht konditioniert, die Lösung ist unsicher.";
+  // cond = 4 * 10^9: 2^-40 of it is above 10^-6.
+  entered = SystemOf({{1, 1, 2}, {1, 1.000000001L, 2.000000001L}});
+  const Vector x = VectorOf({1, 1});
+  EXPECT_EQ(Printed(ReducedWith(2, 0), 2, x, {}, true),
+            "      Der Lösungsvektor ist: \r\n"
+            "\r\n"
+            "           ┌            ┐\r\n"
+            "           │   1.000000 │\r\n"
+            "      x =  │   1.000000 │\r\n"
+            "           └            ┘\r\n" +
+                note + "\r\n");
+
+  // On the screen the note ends the report, as the column did: no line end follows.
+  OnScreen(ReducedWith(2, 0), 2, x, {}, true);
+  EXPECT_EQ(WindowRow(14, 25), "           └            ┘");
+  EXPECT_EQ(WindowRow(15), note + Spaces(3));
+  EXPECT_EQ(console.CursorRow(), 15);
+  EXPECT_EQ(console.CursorColumn(), 76);
+
+  // Only a single solution is judged: an unsolvable system and a solution set get no note.
+  EXPECT_EQ(Printed(ReducedWith(2, -1), 2, x, {}, true).find("Hinweis"), std::string::npos);
+  const std::string set = Printed(ReducedWith(2, 1), 2, {}, BasisOf({{2, 0}, {-1, 1}}), true);
+  EXPECT_EQ(set.find("Hinweis"), std::string::npos);
+}
+
 TEST_F(ReportTest, SolutionSetOfOneFreeVariable) {
   const Matrix basis = BasisOf({{2, 0}, {-1, 1}});
   const std::string top = "          ┌         ┐     ┌         ┐ ";
