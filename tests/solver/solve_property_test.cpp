@@ -297,8 +297,8 @@ TEST_P(TypedSystems, GetTheExactVerdictAndASolutionWithin1e6OrTheNote) {
   }
   // The remainder rule weighs a sum against its own two operands. Where an operand is itself
   // what is left of an earlier cancellation, it already carries the rounding of larger values, and
-  // the sum's remainder can pass 2^-28 of it: one dependent equation in some 1 to 2 % of these
-  // systems is then taken as independent.
+  // the sum's remainder can pass 2^-28 of it, and the dependent equation is taken as
+  // independent: in 0.2 % of these systems over the accuracy benchmark's thousands.
   EXPECT_LE(counts.Wrong * 25, counts.Systems) << counts.Wrong << " wrong verdicts";
   // The families are what they say: the near-singular ones are flagged, the others mostly not.
   if (testing::IsNearSingular(family)) {

@@ -20,9 +20,9 @@ enum class Family : std::uint8_t {
   kSparseIntegers,     // each coefficient non-zero with chance 0.3
   kDecimals,           // one decimal, -9.9 .. 9.9
   kDependentDecimals,  // one decimal; one equation the sum of two others
-  kFirstPivot1e4,      // integers, a[1,1] = 10^-4
-  kFirstPivot1e12,     // integers, a[1,1] = 10^-12
-  kFirstPivot1e30,     // integers, a[1,1] = 10^-30
+  kFirstPivot1e4,      // integers, a[1,1] = 10^-4, regular also with a[1,1] = 0
+  kFirstPivot1e12,     // the same with a[1,1] = 10^-12
+  kFirstPivot1e30,     // the same with a[1,1] = 10^-30
   kNearSingular1e6,    // integers; the last equation the first with changes of 10^-6
   kNearSingular1e8,    // integers; the last equation the first with changes of 10^-8
 };
@@ -97,9 +97,24 @@ inline DecimalSystem MakeSystem(Family family, int n, std::mt19937_64& rng) {
       std::swap(a[n - 1], a[static_cast<std::size_t>(uniform(0, n - 1))]);
       break;
     }
-    case Family::kFirstPivot1e4: a[0][0] = {1, 4}; break;
-    case Family::kFirstPivot1e12: a[0][0] = {1, 12}; break;
-    case Family::kFirstPivot1e30: a[0][0] = {1, 30}; break;
+    case Family::kFirstPivot1e4:
+    case Family::kFirstPivot1e12:
+    case Family::kFirstPivot1e30: {
+      // Well-conditioned: regular even with a 0 in place of the tiny pivot, which is then no
+      // more than a small change of the system.
+      a[0][0] = {};
+      std::vector<FractionRow> exact;
+      for (const auto& row : a) {
+        FractionRow r;
+        for (const Decimal& d : row) r.push_back(Fraction(d.Scaled));
+        exact.push_back(r);
+      }
+      if (SolveExactly(exact, n).Verdict != 0) return MakeSystem(family, n, rng);
+      a[0][0] = {1, family == Family::kFirstPivot1e4    ? 4
+                    : family == Family::kFirstPivot1e12 ? 12
+                                                        : 30};
+      break;
+    }
     case Family::kNearSingular1e6:
     case Family::kNearSingular1e8: {
       const int places = family == Family::kNearSingular1e6 ? 6 : 8;
