@@ -184,6 +184,26 @@ TEST_F(TraceTest, ARemainderStoredAsZeroIsExchangedLikeAZero) {
   EXPECT_EQ(term.Tones().size(), 1u);
 }
 
+TEST_F(TraceTest, ATinyPivotIsExchangedLikeAZeroOne) {
+  // 10^-30 is below 2^-10 of the 1 under it: rows 1 and 2 are exchanged, and the factor -10^-30
+  // leaves row 2 as it reads, 1 | 1 (x = (1, 1)).
+  const std::string text = Printed({{1e-30L, 1, 1}, {1, 1, 2}}, true);
+  EXPECT_EQ(text, kTitle +
+                      "   0.00   1.00  │   1.00\r\n"
+                      "   1.00   1.00  │   2.00\r\n"
+                      "\r\n" +
+                      ColumnLine(1) +
+                      "\r\n"
+                      "\a   1-te und 2-te Zeile tauschen ! Neue Matrix:\r\n"
+                      "   1.00   1.00  │   2.00\r\n"
+                      "   0.00   1.00  │   1.00\r\n"
+                      "\r\n"
+                      "   Addition des ( -0.00)-fachen der 1-ten zur 2-ten Zeile:\r\n"
+                      "   1.00   1.00  │   2.00\r\n"
+                      "   0.00   1.00  │   1.00\r\n"
+                      "\r\n");
+}
+
 TEST_F(TraceTest, ZeroFactorsAreNotTracedAndTinyOnesAre) {
   // Row 2 needs nothing in column 1, nor row 3 in column 2: no line, no pause and, since the
   // last factor is 0, no beep. A factor below 0.005 shows as -0.00.
