@@ -1,6 +1,7 @@
 #include "solver/eliminate.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -30,6 +31,11 @@ const std::string kAddition5 = "-ten Zeile:";
 
 constexpr std::uint8_t kBell = 7;
 constexpr std::uint16_t kLastColumnBeep = 300;
+
+// A pivot below this share of its column's largest entry is exchanged like a zero one.
+constexpr Extended kPivotShare = 0x1p-10L;
+// An updated entry within this share of the larger of its two operands is stored as 0.
+constexpr Extended kResidueShare = 0x1p-28L;
 
 void EndLine(TextChannel& out, IoPlace place) {
   WriteNewLine(out);
@@ -103,6 +109,28 @@ class Trace {
   std::int16_t n_;
 };
 
+// The largest magnitude in column p of rows r to n: the exchanges of the pivot search only move
+// these rows among themselves.
+Extended LargestBelow(const Matrix& a, int r, int n, int p) {
+  Extended largest = 0;
+  for (int i = r; i <= n; ++i) largest = std::max(largest, std::fabs(a[i][p].Value()));
+  return largest;
+}
+
+// A pivot so small against the column's largest entry that the rows below would swamp it. The
+// row holding the largest entry never counts as too small, so the search ends within the column
+// unless the column is all zero.
+bool IsTooSmallPivot(const Real6& pivot, Extended largest) {
+  return pivot.IsZero() || std::fabs(pivot.Value()) < kPivotShare * largest;
+}
+
+// An updated entry whose sum cancelled all but the last dozen of the 40 significant bits of its
+// operands: what exact arithmetic makes 0, six-byte rounding leaves as such a remainder.
+bool IsResidue(const Real6& stored, Extended before, Extended product) {
+  return std::fabs(stored.Value()) <=
+         kResidueShare * std::max(std::fabs(before), std::fabs(product));
+}
+
 }  // namespace
 
 bool Eliminate(Console& console, const ReportSettings& report, Matrix& matrix, std::int16_t n) {
@@ -119,7 +147,8 @@ bool Eliminate(Console& console, const ReportSettings& report, Matrix& matrix, s
     if (trace.On()) trace.Column(p);
     int q = r;
     bool hasPivot = true;
-    while (a[r][p].IsZero()) {
+    const Extended largest = LargestBelow(a, r, size, p);
+    while (IsTooSmallPivot(a[r][p], largest)) {
       ++q;
       if (q > size) {
         hasPivot = false;
@@ -134,9 +163,10 @@ bool Eliminate(Console& console, const ReportSettings& report, Matrix& matrix, s
       if (!store.Assign(factor, -a[s][p].Value() / a[r][p].Value())) return false;
       a[s][p] = Real6{};
       for (int m = p + 1; m <= size + 1; ++m) {
-        if (!store.Assign(a[s][m], a[s][m].Value() + factor.Value() * a[r][m].Value())) {
-          return false;
-        }
+        const Extended before = a[s][m].Value();
+        const Extended product = factor.Value() * a[r][m].Value();
+        if (!store.Assign(a[s][m], before + product)) return false;
+        if (IsResidue(a[s][m], before, product)) a[s][m] = Real6{};
       }
       if (trace.On() && !factor.IsZero()) trace.Addition(factor, r, s);
     }

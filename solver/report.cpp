@@ -8,6 +8,7 @@
 #include "console/io_places.h"
 #include "matrix/list_matrix.h"
 #include "solver/classify.h"
+#include "solver/condition.h"
 
 namespace merko {
 namespace {
@@ -20,6 +21,8 @@ const std::string kSetHeading2 = " der Form: ";
 const std::string kListing1 = "Das LGS ist ";
 const std::string kListing2 = "-fach unterbestimmt. ";
 const std::string kListing3 = "Vereinfachte Darstellung der Lösungsvektoren"_cp437;
+const std::string kIllConditioned =
+    "      Hinweis: Das LGS ist schlecht konditioniert, die Lösung ist unsicher."_cp437;
 
 const std::string kIndent = "      ";  // 6 blanks
 const std::string kBlanks10 = "          ";
@@ -202,6 +205,13 @@ void ReportSolution(Console& console, const ReportSettings& report, const Matrix
     // The status-line dialog left the cursor elsewhere.
     console.MoveCursor(1, size + 7);
     WriteSolutionColumn(w, x, size, decimals);
+    // The entered system decides, not the reduced one: its condition bounds the error of the
+    // whole six-byte solve.
+    if (IsIllConditioned(currentMatrix, n)) {
+      w.EndLine();
+      w.Text(kIllConditioned);
+      w.Check();
+    }
   } else if (k <= 3) {
     WriteSolutionSet(w, basis, size, k);
   } else {

@@ -10,6 +10,7 @@ packages=(
   libbenchmark-dev
   libvterm-dev
   libcups2-dev cups-daemon cups-client
+  libgmp-dev
   clang libclang-rt-14-dev
 )
 # --bench: also what only the benchmarks use (nano, the editor the terminal figures compare with).

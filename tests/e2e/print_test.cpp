@@ -322,6 +322,53 @@ TEST(PrintE2e, AnOverflowingSolveSubmitsNoJob) {
   EXPECT_EQ(session.ExitCode(), 0);
 }
 
+TEST(PrintE2e, AnIllConditionedSystemIsPrintedWithTheNote) {
+  PrivateSpooler spooler;
+  if (!spooler.Ready()) GTEST_SKIP() << "no private print spooler here: " << spooler.Problem();
+
+  PtySession session(PtyOptions{}.WithEnvironment("CUPS_SERVER", spooler.Socket()));
+  ASSERT_TRUE(StartToMenu(session));
+  session.Press(PtyKey::F9);
+  ASSERT_TRUE(WaitForStatus(session, kPrinterOn));
+  TypeSystem(session, {{"1", "1", "2"}, {"1", "1.000001", "2.000001"}});
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  ASSERT_TRUE(WaitForStatus(session, kPrinterOn));
+  session.Press(PtyKey::F8);
+  ASSERT_TRUE(session.WaitForText(25, kSingleStep)) << session.ScreenText();
+  session.Type("n");
+  ASSERT_TRUE(session.WaitForText(25, kDecimals)) << session.ScreenText();
+  session.Type("2\r");
+  ASSERT_TRUE(WaitForStatus(session, kPrinterOn));
+
+  // The note follows the column's bottom line; the printed report's last line end follows it.
+  EXPECT_EQ(spooler.WaitForJob(),
+            "\r\n"
+            "    Lösung linearer Gleichungssysteme\r\n"
+            "    mittels MERKO-Algorithmus'\r\n"
+            "\r\n"
+            "   1.00   1.00  │   2.00\r\n"
+            "   1.00   1.00  │   2.00\r\n"
+            "\r\n"
+            "   1.00   1.00  │   2.00\r\n"
+            "   0.00   0.00  │   0.00\r\n"
+            "\r\n"
+            "      Der Lösungsvektor ist: \r\n"
+            "\r\n"
+            "           ┌        ┐\r\n"
+            "           │   1.00 │\r\n"
+            "      x =  │   1.00 │\r\n"
+            "           └        ┘\r\n"
+            "      Hinweis: Das LGS ist schlecht konditioniert, die Lösung ist unsicher.\r\n" +
+                std::string(kEndOfJob))
+      << spooler.Log();
+
+  session.Press(PtyKey::Escape);
+  ASSERT_TRUE(session.WaitForText(25, kEndQuestion)) << session.ScreenText();
+  session.Type("j");
+  ASSERT_TRUE(session.WaitForExit());
+  EXPECT_EQ(session.ExitCode(), 0);
+}
+
 TEST(PrintE2e, WithoutAPrintServerThePrinterStaysOff) {
   char pattern[] = "/tmp/merko-nocups-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);

@@ -16,6 +16,8 @@ namespace {
 constexpr std::string_view kSingleStep = "Einzelschritt-Modus ? (j/n) ";
 constexpr std::string_view kDecimals = "Wie viele Nachkommastellen (0..18) ? ";
 constexpr std::string_view kPause = " Weiter mit < RETURN > !! ";
+constexpr std::string_view kNote =
+    "      Hinweis: Das LGS ist schlecht konditioniert, die Lösung ist unsicher.";
 
 void EnterSystem(PtySession& session, const std::vector<std::vector<std::string>>& rows) {
   TypeSystem(session, rows);
@@ -58,6 +60,24 @@ TEST(SolveE2e, WithoutSingleStepTheDecimalsAreAskedAndTheColumnStandsBelowTheSys
   EXPECT_EQ(Window(session, 15, 21), "      →    │   0.80 │");
   EXPECT_EQ(Window(session, 16, 21), "      x =  │   1.40 │");
   EXPECT_EQ(Window(session, 17, 21), "           └        ┘");
+  EXPECT_EQ(Window(session, 18, 78), Blanks(78)) << "a well-conditioned system gets no note";
+}
+
+TEST(SolveE2e, AnIllConditionedSystemGetsTheNoteBelowTheColumn) {
+  PtySession session;
+  StartSolving(session, {{"1", "1", "2"}, {"1", "1.000001", "2.000001"}}, "n");
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  ASSERT_TRUE(session.WaitForText(25, kDecimals)) << session.ScreenText();
+  session.Type("2\r");
+  ASSERT_TRUE(WaitForKeyLine(session));
+  ASSERT_TRUE(session.Settle());
+
+  SCOPED_TRACE("the screen:\n" + session.ScreenText());
+  EXPECT_EQ(Window(session, 15, 21), "      →    │   1.00 │");
+  EXPECT_EQ(Window(session, 16, 21), "      x =  │   1.00 │");
+  EXPECT_EQ(Window(session, 17, 21), "           └        ┘");
+  EXPECT_EQ(Window(session, 18, 78), std::string(kNote) + Blanks(3));
+  EXPECT_EQ(Window(session, 19, 78), Blanks(78));
 }
 
 TEST(SolveE2e, SingleStepPausesAtColumnFiftyForReturnOrEscape) {
@@ -120,6 +140,45 @@ TEST(SolveE2e, AnUnderdeterminedSystemShowsTheSolutionSetColumns) {
   EXPECT_EQ(Window(session, 17, 53), "      x = │   0.000 │ + r │   0.000 │ + s │   1.000 │");
   EXPECT_EQ(Window(session, 18, 58), "          │   0.000 │     │   1.000 │     │   0.000 │     ");
   EXPECT_EQ(Window(session, 19, 58), "          └         ┘     └         ┘     └         ┘     ");
+}
+
+// Systems on which rounding leaves a remainder where exact arithmetic gives 0, or whose first
+// pivot is tiny, each with the answer exact arithmetic gives.
+TEST(SolveE2e, RemaindersAndTinyPivotsGetTheExactAnswer) {
+  {
+    PtySession session;
+    StartSolving(session, {{"-5", "0", "-5", "5"}, {"2", "3", "-1", "3"}, {"0", "1", "-1", "1"}},
+                 "n");
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    ASSERT_TRUE(WaitForKeyLine(session));
+    ASSERT_TRUE(session.Settle());
+    EXPECT_EQ(Window(session, 13, 27), "      Das LGS ist unlösbar.") << session.ScreenText();
+  }
+  {
+    PtySession session;
+    StartSolving(session, {{"1E-30", "1", "1"}, {"1", "1", "2"}}, "n");
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    ASSERT_TRUE(session.WaitForText(25, kDecimals)) << session.ScreenText();
+    session.Type("12\r");
+    ASSERT_TRUE(WaitForKeyLine(session));
+    ASSERT_TRUE(session.Settle());
+    SCOPED_TRACE("the screen:\n" + session.ScreenText());
+    EXPECT_EQ(Window(session, 15, 31), "      →    │   1.000000000000 │");
+    EXPECT_EQ(Window(session, 16, 31), "      x =  │   1.000000000000 │");
+    EXPECT_EQ(Window(session, 18, 78), Blanks(78)) << "no note";
+  }
+  {
+    PtySession session;
+    StartSolving(session, {{"0.1", "0.2", "0.3"}, {"0.3", "0.6", "0.9"}}, "n");
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    ASSERT_TRUE(WaitForKeyLine(session));
+    ASSERT_TRUE(session.Settle());
+    SCOPED_TRACE("the screen:\n" + session.ScreenText());
+    EXPECT_EQ(Window(session, 12, 60),
+              "      Die Lösungsmenge besteht aus allen Vektoren der Form: ");
+    EXPECT_EQ(Window(session, 15, 42), "      →   │   3.000 │     │  -2.000 │     ");
+    EXPECT_EQ(Window(session, 16, 37), "      x = │   0.000 │ + r │   1.000 │");
+  }
 }
 
 TEST(SolveE2e, AContradictorySystemIsUnsolvable) {

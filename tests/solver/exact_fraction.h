@@ -1,71 +1,82 @@
 #pragma once
-// Exact rational arithmetic for checking the solver: a small fraction type and the solution set
-// of a system by reduced row echelon form, independent of the solver's own procedure.
+// Exact rational arithmetic for checking the solver: a fraction type of unbounded size and the
+// solution set of a system by reduced row echelon form, independent of the solver's own procedure.
 
+#include <gmpxx.h>
+
+#include <cmath>
 #include <cstdlib>
 #include <ostream>
+#include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace merko::testing {
 
-__extension__ using Int128 = __int128;
-
 class Fraction {
  public:
-  Fraction(long long value = 0) : num_(value) {}  // NOLINT: integers are fractions
-  Fraction(Int128 num, Int128 den) : num_(num), den_(den) { Normalise(); }
+  Fraction(long long value = 0) : q_(static_cast<long>(value)) {}  // NOLINT: integers are fractions
+  explicit Fraction(mpq_class q) : q_(std::move(q)) { q_.canonicalize(); }
 
-  [[nodiscard]] bool IsZero() const { return num_ == 0; }
-  [[nodiscard]] bool IsInteger() const { return den_ == 1; }
-  [[nodiscard]] long double Value() const {
-    return static_cast<long double>(num_) / static_cast<long double>(den_);
+  // The value of a typed decimal such as "-2.5", "0.1" or "1E-30", exactly: 0.1 is 1/10.
+  static Fraction Decimal(std::string_view text) {
+    std::string digits;
+    long exponent = 0;
+    bool point = false;
+    std::size_t i = 0;
+    for (; i < text.size() && text[i] != 'E' && text[i] != 'e'; ++i) {
+      if (text[i] == '.') {
+        point = true;
+      } else {
+        digits += text[i];
+        if (point) --exponent;
+      }
+    }
+    if (i < text.size()) exponent += std::stol(std::string(text.substr(i + 1)));
+    mpq_class q(mpz_class(digits, 10));
+    mpz_class power;
+    mpz_ui_pow_ui(power.get_mpz_t(), 10, static_cast<unsigned long>(std::labs(exponent)));
+    if (exponent >= 0) {
+      q *= power;
+    } else {
+      q /= power;
+    }
+    return Fraction(q);
   }
 
-  friend Fraction operator+(const Fraction& a, const Fraction& b) {
-    return {a.num_ * b.den_ + b.num_ * a.den_, a.den_ * b.den_};
+  // A binary floating-point value (a loaded six-byte real), exactly.
+  static Fraction Binary(long double value) {
+    int exponent = 0;
+    const long double mantissa = std::frexp(value, &exponent);
+    // 64 significant bits at most: the mantissa scaled to an integer is exact.
+    const auto integer = static_cast<long long>(std::ldexp(mantissa, 63));
+    mpq_class q{mpz_class(static_cast<long>(integer))};
+    const long shift = exponent - 63;
+    if (shift >= 0) {
+      mpq_mul_2exp(q.get_mpq_t(), q.get_mpq_t(), static_cast<mp_bitcnt_t>(shift));
+    } else {
+      mpq_div_2exp(q.get_mpq_t(), q.get_mpq_t(), static_cast<mp_bitcnt_t>(-shift));
+    }
+    return Fraction(q);
   }
-  friend Fraction operator-(const Fraction& a, const Fraction& b) {
-    return {a.num_ * b.den_ - b.num_ * a.den_, a.den_ * b.den_};
-  }
-  friend Fraction operator*(const Fraction& a, const Fraction& b) {
-    return {a.num_ * b.num_, a.den_ * b.den_};
-  }
-  friend Fraction operator/(const Fraction& a, const Fraction& b) {
-    return {a.num_ * b.den_, a.den_ * b.num_};
-  }
-  friend bool operator==(const Fraction& a, const Fraction& b) {
-    return a.num_ == b.num_ && a.den_ == b.den_;
-  }
-  friend std::ostream& operator<<(std::ostream& os, const Fraction& f) {
-    return os << static_cast<double>(f.num_) << "/" << static_cast<double>(f.den_);
-  }
+
+  [[nodiscard]] bool IsZero() const { return sgn(q_) == 0; }
+  [[nodiscard]] bool IsInteger() const { return q_.get_den() == 1; }
+  [[nodiscard]] long double Value() const { return static_cast<long double>(q_.get_d()); }
+  [[nodiscard]] Fraction Abs() const { return Fraction(abs(q_)); }
+  [[nodiscard]] const mpq_class& Rational() const { return q_; }
+
+  friend Fraction operator+(const Fraction& a, const Fraction& b) { return Fraction(a.q_ + b.q_); }
+  friend Fraction operator-(const Fraction& a, const Fraction& b) { return Fraction(a.q_ - b.q_); }
+  friend Fraction operator*(const Fraction& a, const Fraction& b) { return Fraction(a.q_ * b.q_); }
+  friend Fraction operator/(const Fraction& a, const Fraction& b) { return Fraction(a.q_ / b.q_); }
+  friend bool operator==(const Fraction& a, const Fraction& b) { return a.q_ == b.q_; }
+  friend bool operator<(const Fraction& a, const Fraction& b) { return a.q_ < b.q_; }
+  friend std::ostream& operator<<(std::ostream& os, const Fraction& f) { return os << f.q_; }
 
  private:
-  static Int128 Gcd(Int128 a, Int128 b) {
-    if (a < 0) a = -a;
-    if (b < 0) b = -b;
-    while (b != 0) {
-      Int128 t = a % b;
-      a = b;
-      b = t;
-    }
-    return a;
-  }
-  void Normalise() {
-    if (den_ < 0) {
-      num_ = -num_;
-      den_ = -den_;
-    }
-    Int128 g = Gcd(num_, den_);
-    if (g > 1) {
-      num_ /= g;
-      den_ /= g;
-    }
-    if (num_ == 0) den_ = 1;
-  }
-
-  Int128 num_ = 0;
-  Int128 den_ = 1;
+  mpq_class q_;
 };
 
 using FractionRow = std::vector<Fraction>;

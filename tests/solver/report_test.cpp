@@ -170,6 +170,8 @@ TEST_F(ReportTest, NineVariablesHaveNoSpacerAndTheArrowAboveTheFifth) {
         (i == 5 ? "      x =  │   " : "           │   ") + std::to_string(i) + ".000000 │\r\n";
   }
   expected += "           └" + Spaces(11) + " ┘\r\n";
+  entered = {};
+  for (int i = 1; i <= 9; ++i) entered[i][i] = ToReal6(1);  // well-conditioned: no note
   EXPECT_EQ(Printed(ReducedWith(9, 0), 9, VectorOf(values), {}, true), expected);
 
   // On the screen the column starts in window row 16 and scrolls the window by seven rows.
@@ -179,6 +181,34 @@ TEST_F(ReportTest, NineVariablesHaveNoSpacerAndTheArrowAboveTheFifth) {
   EXPECT_EQ(WindowRow(14, 25), "      →    │   4.000000 │");
   EXPECT_EQ(WindowRow(15, 25), "      x =  │   5.000000 │");
   EXPECT_EQ(WindowRow(20, 25), "           └            ┘");
+}
+
+TEST_F(ReportTest, AnIllConditionedSystemGetsTheNoteOnTheLineAfterTheColumn) {
+  const std::string note =
+      "      Hinweis: Das LGS ist schlecht konditioniert, die Lösung ist unsicher.";
+  // cond = 4 * 10^9: 2^-40 of it is above 10^-6.
+  entered = SystemOf({{1, 1, 2}, {1, 1.000000001L, 2.000000001L}});
+  const Vector x = VectorOf({1, 1});
+  EXPECT_EQ(Printed(ReducedWith(2, 0), 2, x, {}, true),
+            "      Der Lösungsvektor ist: \r\n"
+            "\r\n"
+            "           ┌            ┐\r\n"
+            "           │   1.000000 │\r\n"
+            "      x =  │   1.000000 │\r\n"
+            "           └            ┘\r\n" +
+                note + "\r\n");
+
+  // On the screen the note ends the report, as the column did: no line end follows.
+  OnScreen(ReducedWith(2, 0), 2, x, {}, true);
+  EXPECT_EQ(WindowRow(14, 25), "           └            ┘");
+  EXPECT_EQ(WindowRow(15), note + Spaces(3));
+  EXPECT_EQ(console.CursorRow(), 15);
+  EXPECT_EQ(console.CursorColumn(), 76);
+
+  // Only a single solution is judged: an unsolvable system and a solution set get no note.
+  EXPECT_EQ(Printed(ReducedWith(2, -1), 2, x, {}, true).find("Hinweis"), std::string::npos);
+  const std::string set = Printed(ReducedWith(2, 1), 2, {}, BasisOf({{2, 0}, {-1, 1}}), true);
+  EXPECT_EQ(set.find("Hinweis"), std::string::npos);
 }
 
 TEST_F(ReportTest, SolutionSetOfOneFreeVariable) {

@@ -95,8 +95,9 @@ TEST_P(SolverOverflow, StopsInsteadOfStoringAValueBeyondTheRange) {
 
 INSTANTIATE_TEST_SUITE_P(
     Systems, SolverOverflow,
-    ::testing::Values(OverflowCase{"Factor", {{1e-30L, 1, 1}, {1e30L, 1, 1}}, false},
-                      OverflowCase{"UpdatedEntry", {{1, 1e38L, 1}, {-1e38L, 1, 1}}, false},
+    // No factor can overflow: a pivot is never below 2^-10 of an entry it clears.
+    ::testing::Values(OverflowCase{"UpdatedEntry", {{1, 1e38L, 1}, {1, -1e38L, 1}}, false},
+                      OverflowCase{"UpdatedRightHandSide", {{1, 1, 1e38L}, {-1, 1, 1e38L}}, false},
                       OverflowCase{"Solution", {{1, 0, 0}, {0, 1e-30L, 1e30L}}, true},
                       OverflowCase{
                           "ParticularSolution", {{1e-30L, 1e-30L, 1e30L}, {0, 0, 0}}, true},

@@ -118,7 +118,7 @@ TEST_F(SolveCommandTest, AnUnsolvableSystemLeavesTheResultsOfTheLastSolve) {
 
 TEST_F(SolveCommandTest, OverflowIsReportedAndNothingIsPrinted) {
   for (bool singleStep : {false, true}) {
-    System({{1e-30L, 1, 1}, {1e30L, 1, 1}});
+    System({{1, 1e38L, 1}, {1, -1e38L, 1}});
     WriteText(console.Screen(), "vorher", 0);
     std::string message;
     term.OnWait = [&](const ScreenModel& m, int ms) {

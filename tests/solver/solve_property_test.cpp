@@ -1,10 +1,13 @@
 // The solver over many random systems, n = 2 to 9: full-rank integer systems must be solved to
 // six-byte precision; systems of every rank, built so that six-byte arithmetic is exact on them,
-// must give exactly the verdict, particular solution and directions of exact rational arithmetic.
+// must give exactly the verdict, particular solution and directions of exact rational arithmetic;
+// and systems as people type them (integers, decimals, dependent equations, tiny first pivots,
+// near-singular ones) must get the exact verdict and a solution within 10^-6, or the note.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <random>
 #include <utility>
@@ -13,9 +16,11 @@
 #include "console/console.h"
 #include "solver/back_substitute.h"
 #include "solver/classify.h"
+#include "solver/condition.h"
 #include "solver/eliminate.h"
 #include "support/scripted_terminal.h"
 #include "tests/solver/exact_fraction.h"
+#include "tests/solver/system_families.h"
 
 namespace merko {
 namespace {
@@ -46,6 +51,17 @@ bool SameValue(const Real6& value, const Fraction& exact) {
   return exact.IsInteger() && value.Value() == exact.Value();
 }
 
+// At step k the column below the pivot holds L[i][k] U[k][k]: a multiplier above 2^10 (with a
+// margin for rounding) means the elimination would exchange the pivot as too small.
+bool NeedsExchange(const testing::ExactFactors& f, int n) {
+  for (int i = 0; i < n; ++i) {
+    for (int k = 0; k < i; ++k) {
+      if (Fraction(1000) < f.Lower[i][k].Abs()) return true;
+    }
+  }
+  return false;
+}
+
 class SolverProperty : public ::testing::Test {
  protected:
   testing::ScriptedTerminal term;
@@ -59,11 +75,9 @@ class SolverProperty : public ::testing::Test {
 };
 
 TEST_F(SolverProperty, FullRankIntegerSystemsAreSolvedToSixBytePrecision) {
-  // The elimination exchanges rows only for an exact zero, as it must: a pivot that exact
-  // arithmetic makes zero but rounding leaves as a tiny remainder is taken as a pivot, and the
-  // solution of such a system is far off. So the systems here are those whose pivots need no
-  // exchange in exact arithmetic (all leading principal minors non-zero); exchanges are checked
-  // exactly by the systems of every rank below.
+  // The systems here are those whose pivots need no exchange in exact arithmetic (all leading
+  // principal minors non-zero, none below 2^-10 of its column); exchanges are checked exactly by
+  // the systems of every rank below.
   //
   // Elimination without exchanges solves a nearby system: with u = 2^-40, the unit roundoff of
   // 40-bit six-byte reals, each residual |b - Ax|_i stays within about 3n u (|L| |U| |x|)_i
@@ -78,7 +92,7 @@ TEST_F(SolverProperty, FullRankIntegerSystemsAreSolvedToSixBytePrecision) {
         for (auto& v : row) v = Uniform(-9, 9);
       }
       const testing::ExactFactors f = testing::FactorInPlace(ToFractions(rows), n);
-      if (f.Upper.empty()) continue;
+      if (f.Upper.empty() || NeedsExchange(f, n)) continue;
       Matrix m = ToMatrix(rows);
       const auto size = static_cast<std::int16_t>(n);
       ASSERT_TRUE(Eliminate(console, quiet, m, size));
@@ -228,6 +242,81 @@ TEST_F(SolverProperty, SystemsOfEveryRankMatchExactArithmetic) {
     }
   }
 }
+
+}  // namespace
+}  // namespace merko
+
+namespace merko {
+namespace {
+
+using testing::Family;
+
+struct FamilyCounts {
+  int Systems = 0;
+  int Unique = 0;
+  int Flagged = 0;
+  int Wrong = 0;  // wrong verdicts where some are expected
+};
+
+// Systems as typed, against exact rational arithmetic: outside the near-singular families the
+// verdict is exact and every vector within 10^-6; everywhere a solution that is off, or a verdict
+// of one solution that is wrong, carries the note.
+class TypedSystems : public SolverProperty, public ::testing::WithParamInterface<Family> {};
+
+TEST_P(TypedSystems, GetTheExactVerdictAndASolutionWithin1e6OrTheNote) {
+  const Family family = GetParam();
+  FamilyCounts counts;
+  for (int n : {3, 5, 9}) {
+    for (int trial = 0; trial < 60; ++trial) {
+      const testing::DecimalSystem typed = testing::MakeSystem(family, n, rng);
+      const auto size = static_cast<std::int16_t>(n);
+      SCOPED_TRACE(::testing::Message()
+                   << testing::FamilyName(family) << " n=" << n << " trial=" << trial);
+      const ExactSolution exact = testing::SolveExactly(testing::ExactRows(typed), n);
+      const Matrix entered = testing::Entered(typed);
+      Matrix m = entered;
+      ASSERT_TRUE(Eliminate(console, quiet, m, size));
+      const int k = CountFreeVariables(m, size);
+      Vector x{};
+      Matrix basis{};
+      ASSERT_TRUE(BackSubstitute(m, size, x, basis));
+      const testing::Accuracy a = testing::Judge(k, x, basis, exact);
+      const bool note = k == 0 && IsIllConditioned(entered, size);
+      if (family == Family::kDependentDecimals) {
+        counts.Wrong += a.WrongVerdict ? 1 : 0;
+        EXPECT_FALSE(a.Off);
+      } else if (!testing::IsNearSingular(family)) {
+        EXPECT_FALSE(a.WrongVerdict) << "verdict " << k << ", exactly " << exact.Verdict;
+        EXPECT_FALSE(a.Off);
+      }
+      if (k == 0 && (a.Off || a.WrongVerdict)) EXPECT_TRUE(note) << "the note is missing";
+      ++counts.Systems;
+      counts.Unique += k == 0 ? 1 : 0;
+      counts.Flagged += note ? 1 : 0;
+    }
+  }
+  // The remainder rule weighs a sum against its own two operands. Where an operand is itself
+  // what is left of an earlier cancellation, it already carries the rounding of larger values, and
+  // the sum's remainder can pass 2^-28 of it, and the dependent equation is taken as
+  // independent: in 0.2 % of these systems over the accuracy benchmark's thousands.
+  EXPECT_LE(counts.Wrong * 25, counts.Systems) << counts.Wrong << " wrong verdicts";
+  // The families are what they say: the near-singular ones are flagged, the others mostly not.
+  if (testing::IsNearSingular(family)) {
+    EXPECT_EQ(counts.Flagged, counts.Unique);
+  } else if (family != Family::kDependentDecimals) {
+    EXPECT_LE(counts.Flagged * 20, counts.Unique);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, TypedSystems, ::testing::ValuesIn(testing::kFamilies),
+                         [](const auto& info) {
+                           std::string name = testing::FamilyName(info.param);
+                           std::string out;
+                           for (char c : name) {
+                             if (std::isalnum(static_cast<unsigned char>(c))) out += c;
+                           }
+                           return out;
+                         });
 
 }  // namespace
 }  // namespace merko

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/cups_printer.h"
+#include "numeric/parse_real.h"
 #include "solver/eliminate.h"
 #include "support/scripted_terminal.h"
 #include "tests/solver/solver_support.h"
@@ -134,6 +135,73 @@ TEST_F(TraceTest, AColumnWithoutPivotIsTracedAndTheNextColumnTakesTheSameRow) {
                       "   0.00   0.00   0.00  │   0.00\r\n"
                       "\r\n");
   EXPECT_EQ(term.Tones().size(), 1u);
+}
+
+TEST_F(TraceTest, ARemainderStoredAsZeroIsExchangedLikeAZero) {
+  // Row 2 minus 3 times row 1 leaves a remainder near 10^-13 in a[2,2], stored as 0, and a[3,2]
+  // is 0 exactly: column 2 is searched, rows 2 and 3 exchanged, and it has no pivot. The
+  // remainder in the last right-hand side goes the same way, so x2 is free.
+  Matrix m{};
+  const std::vector<std::vector<const char*>> typed = {
+      {"0.1", "0.2", "0.3", "0.6"}, {"0.3", "0.6", "1.0", "1.9"}, {"0.2", "0.4", "0.5", "1.1"}};
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 4; ++j) m[i + 1][j + 1] = ToReal6(ParseReal(typed[i][j]).Value);
+  }
+  channel.BindToPrinter();
+  ASSERT_TRUE(Eliminate(console, {channel, 'D', true, true}, m, 3));
+  EXPECT_EQ(PrintableText(printer.Job),
+            kTitle +
+                "   0.10   0.20   0.30  │   0.60\r\n"
+                "   0.30   0.60   1.00  │   1.90\r\n"
+                "   0.20   0.40   0.50  │   1.10\r\n"
+                "\r\n" +
+                ColumnLine(1) +
+                "   Addition des ( -3.00)-fachen der 1-ten zur 2-ten Zeile:\r\n"
+                "   0.10   0.20   0.30  │   0.60\r\n"
+                "   0.00   0.00   0.10  │   0.10\r\n"
+                "   0.20   0.40   0.50  │   1.10\r\n"
+                "\r\n"
+                "   Addition des ( -2.00)-fachen der 1-ten zur 3-ten Zeile:\r\n"
+                "   0.10   0.20   0.30  │   0.60\r\n"
+                "   0.00   0.00   0.10  │   0.10\r\n"
+                "   0.00   0.00  -0.10  │  -0.10\r\n"
+                "\r\n" +
+                ColumnLine(2) +
+                "\r\n"
+                "\a   2-te und 3-te Zeile tauschen ! Neue Matrix:\r\n"
+                "   0.10   0.20   0.30  │   0.60\r\n"
+                "   0.00   0.00  -0.10  │  -0.10\r\n"
+                "   0.00   0.00   0.10  │   0.10\r\n"
+                "\r\n" +
+                ColumnLine(3) +
+                "   Addition des (  1.00)-fachen der 2-ten zur 3-ten Zeile:\r\n"
+                "   0.10   0.20   0.30  │   0.60\r\n"
+                "   0.00   0.00  -0.10  │  -0.10\r\n"
+                "   0.00   0.00   0.00  │   0.00\r\n"
+                "\r\n");
+  EXPECT_EQ(m[2][2], Real6{});
+  EXPECT_EQ(m[3][4], Real6{});
+  EXPECT_EQ(term.Tones().size(), 1u);
+}
+
+TEST_F(TraceTest, ATinyPivotIsExchangedLikeAZeroOne) {
+  // 10^-30 is below 2^-10 of the 1 under it: rows 1 and 2 are exchanged, and the factor -10^-30
+  // leaves row 2 as it reads, 1 | 1 (x = (1, 1)).
+  const std::string text = Printed({{1e-30L, 1, 1}, {1, 1, 2}}, true);
+  EXPECT_EQ(text, kTitle +
+                      "   0.00   1.00  │   1.00\r\n"
+                      "   1.00   1.00  │   2.00\r\n"
+                      "\r\n" +
+                      ColumnLine(1) +
+                      "\r\n"
+                      "\a   1-te und 2-te Zeile tauschen ! Neue Matrix:\r\n"
+                      "   1.00   1.00  │   2.00\r\n"
+                      "   0.00   1.00  │   1.00\r\n"
+                      "\r\n"
+                      "   Addition des ( -0.00)-fachen der 1-ten zur 2-ten Zeile:\r\n"
+                      "   1.00   1.00  │   2.00\r\n"
+                      "   0.00   1.00  │   1.00\r\n"
+                      "\r\n");
 }
 
 TEST_F(TraceTest, ZeroFactorsAreNotTracedAndTinyOnesAre) {

@@ -1,0 +1,181 @@
+// How often the solver's answer is wrong, against exact rational arithmetic, over families of
+// systems as people type them; and how well the note on ill-conditioned systems matches the
+// solutions that are off. Beside the program's rule, as a reference kept here only, the
+// elimination that exchanges rows for an exactly zero pivot alone and stores every remainder.
+
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <utility>
+
+#include "console/console.h"
+#include "console/terminal.h"
+#include "numeric/matrix.h"
+#include "numeric/real6_math.h"
+#include "solver/back_substitute.h"
+#include "solver/classify.h"
+#include "solver/condition.h"
+#include "solver/eliminate.h"
+#include "solver/report_settings.h"
+#include "tests/solver/exact_fraction.h"
+#include "tests/solver/system_families.h"
+
+namespace merko::bench {
+namespace {
+
+using testing::Family;
+
+class SilentTerminal final : public Terminal {
+ public:
+  void Present(const ScreenModel&) override {}
+  Key NextKey() override { return {13, 28}; }
+  void Bell() override {}
+  void Tone(int) override {}
+  void Silence() override {}
+  void Wait(int) override {}
+};
+
+// The elimination without the two zero rules: a row is exchanged only for a pivot of exactly 0,
+// and every updated entry is stored as rounded, remainders included.
+bool EliminateExactZero(Matrix& a, int n) {
+  RoundingStore store;
+  int r = 1;
+  for (int p = 1; p <= n && r < n; ++p) {
+    int q = r;
+    bool hasPivot = true;
+    while (a[r][p].IsZero()) {
+      if (++q > n) {
+        hasPivot = false;
+        break;
+      }
+      std::swap(a[r], a[q]);
+    }
+    if (!hasPivot) continue;
+    for (int s = r + 1; s <= n; ++s) {
+      Real6 factor{};
+      if (!store.Assign(factor, -a[s][p].Value() / a[r][p].Value())) return false;
+      a[s][p] = Real6{};
+      for (int m = p + 1; m <= n + 1; ++m) {
+        if (!store.Assign(a[s][m], a[s][m].Value() + factor.Value() * a[r][m].Value())) {
+          return false;
+        }
+      }
+    }
+    ++r;
+  }
+  return true;
+}
+
+struct Tally {
+  int Systems = 0;
+  int Stopped = 0;       // a value beyond the six-byte range: no answer
+  int WrongVerdict = 0;  // unsolvable, one solution or a solution set where exactly it is not
+  int Off = 0;           // a vector of the answer off by more than 10^-6 relative
+  int NoteRight = 0;     // the note, on a solution that is off or should not be one
+  int NoteFalse = 0;     // the note on a good solution
+  int NoteMissed = 0;    // a bad single solution without the note
+
+  void Add(const Tally& t) {
+    Systems += t.Systems;
+    Stopped += t.Stopped;
+    WrongVerdict += t.WrongVerdict;
+    Off += t.Off;
+    NoteRight += t.NoteRight;
+    NoteFalse += t.NoteFalse;
+    NoteMissed += t.NoteMissed;
+  }
+};
+
+// One solve of `entered`, judged; `mended` picks the program's elimination or the reference.
+void Solve(Console& console, const Matrix& entered, int n, const testing::ExactSolution& exact,
+           bool mended, Tally& t) {
+  ++t.Systems;
+  const auto size = static_cast<std::int16_t>(n);
+  const ReportSettings quiet{console.Screen(), 'B', false, false};
+  Matrix m = entered;
+  Vector x{};
+  Matrix basis{};
+  const bool eliminated = mended ? Eliminate(console, quiet, m, size) : EliminateExactZero(m, n);
+  if (!eliminated || !BackSubstitute(m, size, x, basis)) {
+    ++t.Stopped;
+    return;
+  }
+  const int k = CountFreeVariables(m, size);
+  const testing::Accuracy a = testing::Judge(k, x, basis, exact);
+  t.WrongVerdict += a.WrongVerdict ? 1 : 0;
+  t.Off += a.Off ? 1 : 0;
+  // The reference writes no note.
+  const bool note = mended && k == 0 && IsIllConditioned(entered, size);
+  const bool bad = k == 0 && (a.Off || a.WrongVerdict);
+  t.NoteRight += note && bad ? 1 : 0;
+  t.NoteFalse += note && !bad ? 1 : 0;
+  t.NoteMissed += bad && !note ? 1 : 0;
+}
+
+std::string Rate(int count, int of) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f %%", of == 0 ? 0.0 : 100.0 * count / of);
+  return text;
+}
+
+void PrintRow(const char* family, const char* n, const Tally& p, const Tally& s) {
+  std::printf("| %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", family, n,
+              Rate(p.WrongVerdict + p.Stopped, p.Systems).c_str(), Rate(p.Off, p.Systems).c_str(),
+              Rate(p.NoteRight, p.Systems).c_str(), Rate(p.NoteFalse, p.Systems).c_str(),
+              Rate(p.NoteMissed, p.Systems).c_str(),
+              Rate(s.WrongVerdict + s.Stopped, s.Systems).c_str(), Rate(s.Off, s.Systems).c_str());
+}
+
+}  // namespace
+}  // namespace merko::bench
+
+int main() {
+  using namespace merko;
+  using namespace merko::bench;
+  int perSize = 300;
+  if (const char* env = std::getenv("MERKO_BENCH_ACCURACY_SYSTEMS")) perSize = std::atoi(env);
+  std::printf(
+      "\n7. Accuracy\n"
+      "  method: %d systems for each family and n = 3, 5, 9 (fixed seeds), typed as decimals "
+      "and stored as the entry field stores them; the answer against exact rational arithmetic "
+      "on the typed decimals. Wrong: the verdict differs (or the solve stopped at the six-byte "
+      "range). Off: a solution vector, particular solution or direction is off by more than "
+      "10^-6 of the exact one's largest component. Notes: right (a single solution that is off "
+      "or wrong), false (a good one), missed (a bad single solution without the note). "
+      "Reference: the elimination that exchanges only exactly zero pivots and keeps every "
+      "remainder (no note).\n\n",
+      perSize);
+  std::printf(
+      "| family | n | wrong | off | note right | note false | note missed | reference wrong | "
+      "reference off |\n|---|---|---|---|---|---|---|---|---|\n");
+  SilentTerminal terminal;
+  Console console(terminal);
+  Tally allProgram;
+  Tally allSeed;
+  for (Family family : testing::kFamilies) {
+    std::mt19937_64 rng(1000 + static_cast<unsigned>(family));
+    Tally familyProgram;
+    Tally familySeed;
+    for (int n : {3, 5, 9}) {
+      Tally program;
+      Tally seed;
+      for (int i = 0; i < perSize; ++i) {
+        const testing::DecimalSystem typed = testing::MakeSystem(family, n, rng);
+        const testing::ExactSolution exact = testing::SolveExactly(testing::ExactRows(typed), n);
+        const Matrix entered = testing::Entered(typed);
+        Solve(console, entered, n, exact, true, program);
+        Solve(console, entered, n, exact, false, seed);
+      }
+      PrintRow(testing::FamilyName(family), std::to_string(n).c_str(), program, seed);
+      familyProgram.Add(program);
+      familySeed.Add(seed);
+    }
+    PrintRow(testing::FamilyName(family), "all", familyProgram, familySeed);
+    allProgram.Add(familyProgram);
+    allSeed.Add(familySeed);
+    std::fflush(stdout);
+  }
+  PrintRow("every family", "all", allProgram, allSeed);
+  return 0;
+}

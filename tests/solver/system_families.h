@@ -1,0 +1,189 @@
+#pragma once
+// Families of systems as a person would type them, each value a decimal text, with the exact
+// rational value of every entry beside the six-byte one the entry field would store; and how a
+// six-byte solve of such a system compares with exact arithmetic.
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "numeric/matrix.h"
+#include "numeric/parse_real.h"
+#include "tests/solver/exact_fraction.h"
+
+namespace merko::testing {
+
+enum class Family : std::uint8_t {
+  kIntegers,           // every entry -9 .. 9
+  kSparseIntegers,     // each coefficient non-zero with chance 0.3
+  kDecimals,           // one decimal, -9.9 .. 9.9
+  kDependentDecimals,  // one decimal; one equation the sum of two others
+  kFirstPivot1e4,      // integers, a[1,1] = 10^-4, regular also with a[1,1] = 0
+  kFirstPivot1e12,     // the same with a[1,1] = 10^-12
+  kFirstPivot1e30,     // the same with a[1,1] = 10^-30
+  kNearSingular1e6,    // integers; the last equation the first with changes of 10^-6
+  kNearSingular1e8,    // integers; the last equation the first with changes of 10^-8
+};
+
+inline constexpr Family kFamilies[] = {
+    Family::kIntegers,          Family::kSparseIntegers,  Family::kDecimals,
+    Family::kDependentDecimals, Family::kFirstPivot1e4,   Family::kFirstPivot1e12,
+    Family::kFirstPivot1e30,    Family::kNearSingular1e6, Family::kNearSingular1e8,
+};
+
+inline const char* FamilyName(Family f) {
+  switch (f) {
+    case Family::kIntegers: return "integers";
+    case Family::kSparseIntegers: return "sparse integers";
+    case Family::kDecimals: return "one decimal";
+    case Family::kDependentDecimals: return "one decimal, dependent";
+    case Family::kFirstPivot1e4: return "first pivot 1e-4";
+    case Family::kFirstPivot1e12: return "first pivot 1e-12";
+    case Family::kFirstPivot1e30: return "first pivot 1e-30";
+    case Family::kNearSingular1e6: return "near-singular 1e-6";
+    case Family::kNearSingular1e8: return "near-singular 1e-8";
+  }
+  return "?";
+}
+
+inline void PrintTo(Family f, std::ostream* os) { *os << FamilyName(f); }
+
+inline bool IsNearSingular(Family f) {
+  return f == Family::kNearSingular1e6 || f == Family::kNearSingular1e8;
+}
+
+// A value Scaled / 10^Places, typed as a plain decimal.
+struct Decimal {
+  long long Scaled = 0;
+  int Places = 0;
+
+  [[nodiscard]] std::string Text() const {
+    std::string digits = std::to_string(Scaled < 0 ? -Scaled : Scaled);
+    if (Places > 0) {
+      if (static_cast<int>(digits.size()) <= Places) {
+        digits.insert(0, static_cast<std::size_t>(Places + 1) - digits.size(), '0');
+      }
+      digits.insert(digits.size() - static_cast<std::size_t>(Places), ".");
+    }
+    return (Scaled < 0 ? "-" : "") + digits;
+  }
+  [[nodiscard]] Fraction Exact() const { return Fraction::Decimal(Text()); }
+};
+
+// Rows 1..n of an augmented system, each n coefficients and the right-hand side.
+using DecimalSystem = std::vector<std::vector<Decimal>>;
+
+inline DecimalSystem MakeSystem(Family family, int n, std::mt19937_64& rng) {
+  auto uniform = [&](long long low, long long high) {
+    return std::uniform_int_distribution<long long>(low, high)(rng);
+  };
+  DecimalSystem a(static_cast<std::size_t>(n),
+                  std::vector<Decimal>(static_cast<std::size_t>(n + 1)));
+  const bool decimals = family == Family::kDecimals || family == Family::kDependentDecimals;
+  for (auto& row : a) {
+    for (int j = 0; j <= n; ++j) {
+      row[j] = decimals ? Decimal{uniform(-99, 99), 1} : Decimal{uniform(-9, 9), 0};
+      if (family == Family::kSparseIntegers && j < n && uniform(0, 9) >= 3) row[j] = {};
+    }
+  }
+  switch (family) {
+    case Family::kDependentDecimals: {
+      // The sum of two one-decimal equations has one decimal too; it stands anywhere.
+      const auto i = static_cast<std::size_t>(uniform(0, n - 3));
+      const auto k = static_cast<std::size_t>(uniform(static_cast<long long>(i) + 1, n - 2));
+      for (int j = 0; j <= n; ++j) a[n - 1][j].Scaled = a[i][j].Scaled + a[k][j].Scaled;
+      std::swap(a[n - 1], a[static_cast<std::size_t>(uniform(0, n - 1))]);
+      break;
+    }
+    case Family::kFirstPivot1e4:
+    case Family::kFirstPivot1e12:
+    case Family::kFirstPivot1e30: {
+      // Well-conditioned: regular even with a 0 in place of the tiny pivot, which is then no
+      // more than a small change of the system.
+      a[0][0] = {};
+      std::vector<FractionRow> exact;
+      for (const auto& row : a) {
+        FractionRow r;
+        for (const Decimal& d : row) r.push_back(Fraction(d.Scaled));
+        exact.push_back(r);
+      }
+      if (SolveExactly(exact, n).Verdict != 0) return MakeSystem(family, n, rng);
+      a[0][0] = {1, family == Family::kFirstPivot1e4    ? 4
+                    : family == Family::kFirstPivot1e12 ? 12
+                                                        : 30};
+      break;
+    }
+    case Family::kNearSingular1e6:
+    case Family::kNearSingular1e8: {
+      const int places = family == Family::kNearSingular1e6 ? 6 : 8;
+      long long power = 1;
+      for (int p = 0; p < places; ++p) power *= 10;
+      for (int j = 0; j <= n; ++j) {
+        a[n - 1][j] = {a[0][j].Scaled * power + uniform(-1, 1), places};
+      }
+      a[n - 1][0].Scaled = a[0][0].Scaled * power + (uniform(0, 1) == 0 ? -1 : 1);
+      break;
+    }
+    default: break;
+  }
+  return a;
+}
+
+// What the entry field stores for each typed value.
+inline Matrix Entered(const DecimalSystem& a) {
+  Matrix m{};
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    for (std::size_t j = 0; j < a[i].size(); ++j) {
+      m[i + 1][j + 1] = ToReal6(ParseReal(a[i][j].Text()).Value);
+    }
+  }
+  return m;
+}
+
+inline std::vector<FractionRow> ExactRows(const DecimalSystem& a) {
+  std::vector<FractionRow> rows;
+  for (const auto& row : a) {
+    FractionRow r;
+    for (const Decimal& d : row) r.push_back(d.Exact());
+    rows.push_back(r);
+  }
+  return rows;
+}
+
+// A six-byte solve against exact arithmetic.
+struct Accuracy {
+  bool WrongVerdict = false;
+  bool Off = false;  // a vector of the answer off by more than 10^-6 of the exact one's size
+};
+
+// The largest |v[j] - exact[j]| against 10^-6 of the largest |exact[j]|, over components 1..n.
+inline bool OffBy1e6(const Real6* v, const FractionRow& exact) {
+  Fraction size;
+  Fraction error;
+  for (std::size_t j = 0; j < exact.size(); ++j) {
+    size = std::max(size, exact[j].Abs());
+    error = std::max(error, (Fraction::Binary(v[j + 1].Value()) - exact[j]).Abs());
+  }
+  return size * Fraction::Decimal("1E-6") < error;
+}
+
+// k, x and basis as the solver left them, against the exact solution set.
+inline Accuracy Judge(int k, const Vector& x, const Matrix& basis, const ExactSolution& exact) {
+  Accuracy a;
+  if (k != exact.Verdict) {
+    a.WrongVerdict = true;
+    return a;
+  }
+  if (k == 0) {
+    a.Off = OffBy1e6(x.data(), exact.Particular);
+  } else if (k > 0) {
+    a.Off = OffBy1e6(basis[0].data(), exact.Particular);
+    for (int c = 1; c <= k; ++c)
+      a.Off = a.Off || OffBy1e6(basis[c].data(), exact.Directions[c - 1]);
+  }
+  return a;
+}
+
+}  // namespace merko::testing
