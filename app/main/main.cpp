@@ -2,9 +2,9 @@
 
 #include "app/program.h"
 #include "console/console.h"
-#include "console/ncurses_terminal.h"
+#include "platform/ncurses_terminal.h"
 #include "console/output_channel.h"
-#include "console/system_printer.h"
+#include "platform/system_printer.h"
 
 int main() {
   merko::NcursesTerminal terminal;

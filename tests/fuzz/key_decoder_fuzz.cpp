@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "console/key_decoder.h"
-#include "console/ncurses_byte_source.h"
+#include "platform/ncurses_byte_source.h"
 #include "fuzz/fuzz_check.h"
 
 namespace {

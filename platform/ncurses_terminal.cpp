@@ -1,4 +1,4 @@
-#include "console/ncurses_terminal.h"
+#include "platform/ncurses_terminal.h"
 
 #include <curses.h>
 #include <fcntl.h>
@@ -17,7 +17,7 @@
 
 #include "console/io_error.h"
 #include "console/key_decoder.h"
-#include "console/ncurses_byte_source.h"
+#include "platform/ncurses_byte_source.h"
 
 namespace merko {
 namespace {

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "console/ncurses_byte_source.h"
 #include "console/screen_painter.h"
 #include "console/terminal.h"
+#include "platform/ncurses_byte_source.h"
 
 namespace merko {
 

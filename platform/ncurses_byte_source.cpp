@@ -1,4 +1,4 @@
-#include "console/ncurses_byte_source.h"
+#include "platform/ncurses_byte_source.h"
 
 #include <curses.h>
 
