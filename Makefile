@@ -6,10 +6,11 @@ RELEASE := build/release
 DEBUG := build/debug
 FUZZ := build/fuzz
 BENCH := build/bench
+LAYERS := build/layers
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all run test deps install bench fuzz clean picture
+.PHONY: all run test deps install bench fuzz clean picture layers
 
 all: $(RELEASE)/stamp
 	cmake --build $(RELEASE)
@@ -32,6 +33,16 @@ $(DEBUG)/stamp: CMakeLists.txt
 test: deps $(DEBUG)/stamp
 	cmake --build $(DEBUG) -j $(JOBS)
 	ctest --test-dir $(DEBUG) --output-on-failure -j $(JOBS)
+
+# Every subsystem library built shared and linked with --no-undefined: a call against the
+# direction of the dependencies fails to link here, whatever the order of the archives.
+$(LAYERS)/stamp: CMakeLists.txt
+	cmake -S . -B $(LAYERS) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Debug -DMERKO_TESTS=OFF \
+	  -DMERKO_SHARED_CHECK=ON
+	touch $@
+
+layers: deps $(LAYERS)/stamp
+	cmake --build $(LAYERS) -j $(JOBS)
 
 # The README's picture: the real program in the test suite's terminal, drawn as SVG.
 picture: deps $(DEBUG)/stamp
