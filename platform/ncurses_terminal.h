@@ -1,6 +1,7 @@
 #pragma once
-// The real terminal: ncursesw takes the terminal (alternate screen, raw keys) and decodes the
-// keys into PC key codes; the screen painter draws the model with the terminal's own codes.
+// The real terminal: ncursesw takes the terminal (alternate screen, raw keys) and names the keys
+// its sequences spell, the key decoder makes PC key codes of them, and the screen painter draws
+// the model with the terminal's own codes.
 
 #include <cstdint>
 #include <memory>

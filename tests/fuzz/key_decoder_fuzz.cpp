@@ -30,8 +30,8 @@
 #include <vector>
 
 #include "console/key_decoder.h"
-#include "platform/ncurses_byte_source.h"
 #include "fuzz/fuzz_check.h"
+#include "platform/ncurses_byte_source.h"
 
 namespace {
 
