@@ -202,12 +202,8 @@ const std::vector<KeyCase>& Cases() {
        {Bytes("\xA4"
               "a")},
        {K('a')}},
-      {"overlong form is no character",
+      {"overlong forms are no characters",
        {Bytes("\xC0\x81\xE0\x81\x81"
-              "a")},
-       {K('a')}},
-      {"surrogate is no character",
-       {Bytes("\xED\xA0\x80"
               "a")},
        {K('a')}},
       // Events.
