@@ -8,10 +8,11 @@ FUZZ := build/fuzz
 BENCH := build/bench
 # make run starts the program here, so that its task file never lands in the work tree.
 RUN := build/run
+LAYERS := build/layers
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all run test deps install bench fuzz clean picture
+.PHONY: all run test deps install bench fuzz clean picture layers
 
 # Every target that builds first installs what the build needs (tools/install-deps.sh); the
 # configure stamps wait for it, also under make -j.
@@ -38,6 +39,16 @@ $(DEBUG)/stamp: CMakeLists.txt | deps
 test: deps $(DEBUG)/stamp
 	cmake --build $(DEBUG) -j $(JOBS)
 	ctest --test-dir $(DEBUG) --output-on-failure -j $(JOBS)
+
+# Every subsystem library built shared and linked with --no-undefined: a call against the
+# direction of the dependencies fails to link here, whatever the order of the archives.
+$(LAYERS)/stamp: CMakeLists.txt | deps
+	cmake -S . -B $(LAYERS) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Debug -DMERKO_TESTS=OFF \
+	  -DMERKO_SHARED_CHECK=ON
+	touch $@
+
+layers: deps $(LAYERS)/stamp
+	cmake --build $(LAYERS) -j $(JOBS)
 
 # The README's picture: the real program in the test suite's terminal, drawn as SVG.
 picture: deps $(DEBUG)/stamp

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "console/utf8.h"
+
 namespace merko {
 namespace {
 
@@ -73,26 +75,21 @@ void AppendUtf8(std::string& out, char32_t ch) {
 
 std::string Cp437FromUtf8(std::string_view utf8) {
   std::string out;
+  Utf8Decoder decoder;
   std::size_t i = 0;
   while (i < utf8.size()) {
-    auto lead = static_cast<unsigned char>(utf8[i]);
-    char32_t ch = lead;
-    std::size_t extra = 0;
-    if (lead >= 0xF0) {
-      ch = lead & 0x07;
-      extra = 3;
-    } else if (lead >= 0xE0) {
-      ch = lead & 0x0F;
-      extra = 2;
-    } else if (lead >= 0xC0) {
-      ch = lead & 0x1F;
-      extra = 1;
+    Utf8Decoder::Step step = decoder.Start(static_cast<unsigned char>(utf8[i++]));
+    while (step == Utf8Decoder::Step::More && i < utf8.size()) {
+      step = decoder.Next(static_cast<unsigned char>(utf8[i]));
+      // A byte that cannot continue the character begins the next one.
+      if (step == Utf8Decoder::Step::Invalid) break;
+      ++i;
     }
-    ++i;
-    for (std::size_t k = 0; k < extra && i < utf8.size(); ++k, ++i) {
-      ch = (ch << 6) | (static_cast<unsigned char>(utf8[i]) & 0x3F);
+    int code = -1;
+    if (step == Utf8Decoder::Step::Done) {
+      const char32_t ch = decoder.Character();
+      code = ch < 0x80 ? static_cast<int>(ch) : UnicodeToCp437(ch);
     }
-    int code = ch < 0x80 ? static_cast<int>(ch) : UnicodeToCp437(ch);
     out += static_cast<char>(code < 0 ? '?' : code);
   }
   return out;

@@ -16,7 +16,7 @@ namespace merko {
 [[nodiscard]] int UnicodeToCp437(char32_t ch);
 
 // UTF-8 text (as the program's literals are written) to CP437 bytes; characters without a
-// CP437 code become '?'.
+// CP437 code, and bytes that are no UTF-8, become '?'.
 [[nodiscard]] std::string Cp437FromUtf8(std::string_view utf8);
 
 // CP437 bytes to UTF-8, every byte through the glyph table.

@@ -3,9 +3,9 @@
 #include "app/command_line.h"
 #include "app/program.h"
 #include "console/console.h"
-#include "console/ncurses_terminal.h"
+#include "platform/ncurses_terminal.h"
 #include "console/output_channel.h"
-#include "console/system_printer.h"
+#include "platform/system_printer.h"
 
 int main(int argc, char** argv) {
   // The options, and a start without a terminal, are answered before the screen is taken or the

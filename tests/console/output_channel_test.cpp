@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "console/cp437.h"
-#include "console/cups_printer.h"
+#include "console/printable_text.h"
 #include "console/io_error.h"
 #include "support/scripted_terminal.h"
 

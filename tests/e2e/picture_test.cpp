@@ -1,7 +1,7 @@
 // The README's picture of the program at work: the screen after solving an underdetermined
 // system, drawn from the terminal's cells. `make picture` runs this with MERKO_PICTURE_OUT set to
-// docs/screen.svg; in the test suite it goes to the session's temporary directory, so that a
-// change of the screens that breaks the picture is seen.
+// docs/screen.svg; in the test suite it goes to the session's temporary directory and is compared
+// with docs/screen.svg, so that the README's picture cannot drift from the screens.
 
 #include <gtest/gtest.h>
 
@@ -118,6 +118,14 @@ TEST(Picture, ScreenAfterSolvingAnUnderdeterminedSystem) {
   std::stringstream written;
   written << in.rdbuf();
   ASSERT_EQ(written.str(), svg) << path;
+  if (target == nullptr || *target == '\0') {
+    std::ifstream committed(std::string(MERKO_SOURCE_DIR) + "/docs/screen.svg", std::ios::binary);
+    std::stringstream picture;
+    picture << committed.rdbuf();
+    EXPECT_TRUE(picture.str() == svg) << "docs/screen.svg differs from the screen; `make picture` "
+                                         "draws it anew. The screen:\n"
+                                      << session.ScreenText();
+  }
 
   for (const char* text : {"Das lineare Gleichungssystem lautet:",
                            "Die Lösungsmenge besteht aus allen Vektoren der Form:", "x = ",

@@ -122,7 +122,8 @@ class PrivateSpooler {
       problem_ = "fork failed";
       return;
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(TestTime(15000));
     while (Run("lpstat -r") != 0) {
       int status = 0;
       if (waitpid(pid_, &status, WNOHANG) == pid_) {
@@ -131,7 +132,7 @@ class PrivateSpooler {
         return;
       }
       if (std::chrono::steady_clock::now() > deadline) {
-        problem_ = "cupsd did not answer within 15 s: " + ReadAll(dir_ / "log/cupsd.out");
+        problem_ = "cupsd did not answer in time: " + ReadAll(dir_ / "log/cupsd.out");
         return;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -191,7 +192,8 @@ class PrivateSpooler {
 
   // Waits until the backend has written a whole job; the jobs captured so far.
   std::string WaitForJob(int deadlineMs = 15000) const {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadlineMs);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(TestTime(deadlineMs));
     std::string text;
     while ((text = ReadAll(Captured())).find(kEndOfJob) == std::string::npos &&
            std::chrono::steady_clock::now() < deadline) {

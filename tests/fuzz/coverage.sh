@@ -14,14 +14,14 @@ declare -A aimed=(
   [parse_real]="numeric/parse_real.cpp numeric/format_real.cpp numeric/real6.cpp"
   [parse_integer]="console/parse_integer.cpp"
   [screen]="console/screen.cpp"
-  [key_decoder]=""
+  [key_decoder]="console/key_decoder.cpp platform/ncurses_byte_source.cpp"
   [store]="store/load_task.cpp store/delete_task.cpp store/record_file.cpp store/task_record.cpp"
   [solver]="solver/eliminate.cpp solver/classify.cpp solver/back_substitute.cpp solver/report.cpp"
 )
 # Functions aimed at in files the target reaches only in part.
 declare -A functions=(
   [parse_real]="console/edit_number.cpp:CleanNumberText"
-  [key_decoder]="console/ncurses_terminal.cpp:DecodeCursesKey console/cp437.cpp:UnicodeToCp437"
+  [key_decoder]="console/cp437.cpp:UnicodeToCp437"
 )
 
 CC=clang CXX=clang++ cmake -S "$source_dir" -B "$cov" -G Ninja -DCMAKE_BUILD_TYPE=Debug \

@@ -1,6 +1,6 @@
 // Keys from the terminal: any byte stream read through ncurses exactly as the program reads its
-// keyboard (the same terminal type's key sequences, keypad mode, UTF-8 decoded by ReadCursesKey),
-// each key mapped by DecodeCursesKey.
+// keyboard (the same terminal type's key sequences, keypad mode, the ncurses byte source), UTF-8
+// decoded by ReadTerminalKey, each key mapped by DecodeTerminalKey.
 //
 // The bytes arrive at once, as from a paste or a burst of escape sequences; after they are read
 // there is a pause, and then two more keys are typed: F1 (an escape sequence) and "z".
@@ -12,8 +12,8 @@
 // and the two keys typed after the pause come out as F1 and "z", whatever came before.
 // The input end is non-blocking, so a read that would block shows as "no key" instead of hanging.
 //
-// Once, at start: DecodeCursesKey over every value ncurses can give (all key codes and every
-// Unicode character) yields only valid PC keys.
+// Once, at start: DecodeTerminalKey over every value ncurses can give (all key codes through
+// UnitFromCurses, and every Unicode character) yields only valid PC keys.
 
 #include <curses.h>
 #include <fcntl.h>
@@ -29,15 +29,16 @@
 #include <string>
 #include <vector>
 
-#include "console/ncurses_terminal.h"
+#include "console/key_decoder.h"
 #include "fuzz/fuzz_check.h"
+#include "platform/ncurses_byte_source.h"
 
 namespace {
 
 using merko::Key;
 using merko::fuzz::Check;
 
-// The scan codes DecodeCursesKey gives for keys without a character code.
+// The scan codes DecodeTerminalKey gives for keys without a character code.
 bool IsKnownScan(std::uint8_t scan) {
   if (scan >= 59 && scan <= 68) return true;    // F1..F10
   if (scan >= 120 && scan <= 129) return true;  // Alt with a digit
@@ -103,6 +104,11 @@ Keyboard& TheKeyboard() {
   return keyboard;
 }
 
+merko::NcursesByteSource& TheSource() {
+  static merko::NcursesByteSource source;
+  return source;
+}
+
 int WaitingBytes(const Keyboard& k) {
   int waiting = 0;
   if (ioctl(k.ReadEnd, FIONREAD, &waiting) != 0) return 0;
@@ -124,15 +130,15 @@ std::vector<Key> ReadAvailable(const Keyboard& k) {
   std::vector<Key> keys;
   for (;;) {
     Key key;
-    const merko::CursesRead read = merko::ReadCursesKey(key);
-    if (read == merko::CursesRead::Nothing) {
+    const merko::KeyRead read = merko::ReadTerminalKey(TheSource(), key);
+    if (read == merko::KeyRead::Nothing) {
       // With nothing to read ncurses leaves errno alone; any error is one the program's key loop
       // would take for a closed terminal.
       Check(errno == 0 || errno == EAGAIN, "no read fails", std::strerror(errno));
       Check(WaitingBytes(k) == 0, "no read fails while input is waiting");
       return keys;
     }
-    if (read == merko::CursesRead::Resize) continue;
+    if (read == merko::KeyRead::Resize) continue;
     Check(IsValidKey(key), "every key is a valid PC key", "gave " + Describe(key));
     keys.push_back(key);
   }
@@ -141,13 +147,14 @@ std::vector<Key> ReadAvailable(const Keyboard& k) {
 void CheckWholeDomain() {
   Key key;
   for (std::uint32_t value = 0; value <= 0x10FFFF; ++value) {
-    if (merko::DecodeCursesKey(false, value, key)) {
+    if (merko::DecodeTerminalKey(false, value, key)) {
       Check(IsValidKey(key), "every character maps to a valid PC key",
             "U+" + std::to_string(value) + " gave " + Describe(key));
     }
   }
-  for (std::uint32_t value = KEY_MIN; value <= KEY_MAX; ++value) {
-    if (merko::DecodeCursesKey(true, value, key)) {
+  for (int value = KEY_MIN; value <= KEY_MAX; ++value) {
+    const auto unit = static_cast<std::uint32_t>(merko::UnitValue(merko::UnitFromCurses(value)));
+    if (merko::DecodeTerminalKey(true, unit, key)) {
       Check(IsValidKey(key), "every key code maps to a valid PC key",
             "code " + std::to_string(value) + " gave " + Describe(key));
     }

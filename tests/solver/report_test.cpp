@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "console/cups_printer.h"
+#include "console/printable_text.h"
 #include "support/scripted_terminal.h"
 #include "tests/solver/solver_support.h"
 

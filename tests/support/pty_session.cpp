@@ -67,6 +67,16 @@ constexpr std::string_view kEnterAltScreen = "\x1b[?1049h";
 
 }  // namespace
 
+int TestTime(int milliseconds) {
+  static const double factor = [] {
+    const char* text = std::getenv("MERKO_TEST_TIME_FACTOR");
+    const double value = text == nullptr ? 1.0 : std::strtod(text, nullptr);
+    // Anything but a number from 1 to 100 counts as 1.
+    return value >= 1.0 && value <= 100.0 ? value : 1.0;
+  }();
+  return static_cast<int>(milliseconds * factor);
+}
+
 std::string KeyBytes(PtyKey key) {
   switch (key) {
     case PtyKey::Return: return "\r";
@@ -316,6 +326,7 @@ void PtySession::Reap(bool block) {
 }
 
 bool PtySession::WaitForExit(int deadlineMs) {
+  deadlineMs = TestTime(deadlineMs);
   auto start = Clock::now();
   for (;;) {
     Pump(20);
@@ -431,6 +442,8 @@ std::size_t PtySession::Pump(int waitMs) {
 }
 
 bool PtySession::Settle(int quietMs, int deadlineMs) {
+  quietMs = TestTime(quietMs);
+  deadlineMs = TestTime(deadlineMs);
   auto start = Clock::now();
   auto lastOutput = start;
   for (;;) {
@@ -446,6 +459,7 @@ bool PtySession::Settle(int quietMs, int deadlineMs) {
 }
 
 bool PtySession::WaitFor(const std::function<bool()>& condition, int deadlineMs) {
+  deadlineMs = TestTime(deadlineMs);
   auto start = Clock::now();
   for (;;) {
     if (condition()) return true;

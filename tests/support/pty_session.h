@@ -30,6 +30,10 @@ struct VTermScreen;
 
 namespace merko::testing {
 
+// A deadline or quiet period of the end-to-end tests in milliseconds, multiplied by the factor in
+// MERKO_TEST_TIME_FACTOR (1 when unset): a slow build, the sanitizers' say, gets more time.
+[[nodiscard]] int TestTime(int milliseconds);
+
 // Keys without a character of their own, sent as xterm sends them.
 enum class PtyKey {
   Return,     // "\r"

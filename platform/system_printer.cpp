@@ -1,6 +1,6 @@
-#include "console/system_printer.h"
+#include "platform/system_printer.h"
 
-#include "console/cups_printer.h"
+#include "platform/cups_printer.h"
 
 namespace merko {
 

@@ -1,6 +1,7 @@
 #pragma once
-// The real terminal: ncursesw takes the terminal (alternate screen, raw keys) and decodes the
-// keys into PC key codes; the screen painter draws the model with the terminal's own codes.
+// The real terminal: ncursesw takes the terminal (alternate screen, raw keys) and names the keys
+// its sequences spell, the key decoder makes PC key codes of them, and the screen painter draws
+// the model with the terminal's own codes.
 
 #include <cstdint>
 #include <memory>
@@ -8,6 +9,7 @@
 
 #include "console/screen_painter.h"
 #include "console/terminal.h"
+#include "platform/ncurses_byte_source.h"
 
 namespace merko {
 
@@ -39,23 +41,7 @@ class NcursesTerminal final : public Terminal {
   const ScreenModel* last_ = nullptr;
   bool showingNote_ = false;
   std::unique_ptr<ScreenPainter> painter_;
+  NcursesByteSource keyboard_;
 };
-
-// Maps an ncurses key onto PC key codes; gives false for keys the program does not know.
-// `isKeyCode` is true for ncurses' own key codes (KEY_F(1) …), false for a Unicode character.
-bool DecodeCursesKey(bool isKeyCode, std::uint32_t value, Key& key);
-
-// The keyboard modes the program reads keys in, on the current ncurses screen: single keys without
-// echo, keypad decoding, eight-bit bytes.
-void SetKeyboardModes();
-
-// The scan code of Alt with a letter or digit (PC keyboard), 0 for any other character.
-int AltScanCode(int ch);
-
-enum class CursesRead { Key, Resize, Nothing };
-// Reads the next key from ncurses (started, keypad on), decoding UTF-8 itself so that no byte the
-// terminal sends can make the read fail. Nothing: no key could be read — a signal (errno EINTR),
-// no input in no-delay mode, or the end of input.
-CursesRead ReadCursesKey(Key& key);
 
 }  // namespace merko

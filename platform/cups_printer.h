@@ -13,11 +13,6 @@ struct _cups_dinfo_s;
 
 namespace merko {
 
-// The text of a report as the spooler takes it: UTF-8, code page 437's box characters and
-// umlauts as their Unicode characters; line ends (13, 10) and the other control codes the
-// program writes (the bell, 7) pass as they are.
-[[nodiscard]] std::string PrintableText(std::string_view cp437);
-
 // Ready (status 144: not busy and selected) when a default destination exists, its
 // printer-state is idle or processing and it accepts jobs; otherwise 0. The text of one solve
 // command is one job of type text/plain. Its writes are held until Finish, which submits the

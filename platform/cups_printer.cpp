@@ -1,11 +1,11 @@
-#include "console/cups_printer.h"
+#include "platform/cups_printer.h"
 
 #include <cups/cups.h>
 
 #include <cstring>
 #include <utility>
 
-#include "console/cp437.h"
+#include "console/printable_text.h"
 
 namespace merko {
 namespace {
@@ -23,20 +23,6 @@ bool Ready(const cups_dest_t& dest) {
 }
 
 }  // namespace
-
-std::string PrintableText(std::string_view cp437) {
-  std::string out;
-  out.reserve(cp437.size());
-  for (char c : cp437) {
-    auto code = static_cast<std::uint8_t>(c);
-    if (code < 32) {
-      out += c;
-    } else {
-      AppendUtf8(out, Cp437ToUnicode(code));
-    }
-  }
-  return out;
-}
 
 CupsPrinter::~CupsPrinter() { (void)Finish(); }
 

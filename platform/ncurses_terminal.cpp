@@ -1,4 +1,4 @@
-#include "console/ncurses_terminal.h"
+#include "platform/ncurses_terminal.h"
 
 #include <curses.h>
 #include <fcntl.h>
@@ -15,8 +15,9 @@
 #include <csignal>
 #include <ctime>
 
-#include "console/cp437.h"
 #include "console/io_error.h"
+#include "console/key_decoder.h"
+#include "platform/ncurses_byte_source.h"
 
 namespace merko {
 namespace {
@@ -155,72 +156,14 @@ TerminalCodes TerminfoCodes() {
 
 }  // namespace
 
-bool DecodeCursesKey(bool isKeyCode, std::uint32_t value, Key& key) {
-  if (isKeyCode) {
-    if (value >= static_cast<std::uint32_t>(KEY_F(1)) &&
-        value <= static_cast<std::uint32_t>(KEY_F(10))) {
-      key = {0, static_cast<std::uint8_t>(59 + value - KEY_F(1))};
-      return true;
-    }
-    switch (value) {
-      case KEY_F(11): key = {0, 133}; return true;
-      case KEY_F(12): key = {0, 134}; return true;
-      case KEY_UP: key = {0, 72}; return true;
-      case KEY_DOWN: key = {0, 80}; return true;
-      case KEY_LEFT: key = {0, 75}; return true;
-      case KEY_RIGHT: key = {0, 77}; return true;
-      case KEY_HOME: key = {0, 71}; return true;
-      case KEY_END: key = {0, 79}; return true;
-      case KEY_PPAGE: key = {0, 73}; return true;
-      case KEY_NPAGE: key = {0, 81}; return true;
-      case KEY_IC: key = {0, 82}; return true;
-      case KEY_DC: key = {0, 83}; return true;
-      case KEY_BACKSPACE: key = {8, 14}; return true;
-      case KEY_ENTER: key = {13, 28}; return true;
-      default: return false;
-    }
-  }
-  if (value == '\n' || value == '\r') {
-    key = {13, 28};
-    return true;
-  }
-  if (value == 127) {
-    key = {8, 14};
-    return true;
-  }
-  if (value == 0) {
-    // Ctrl-@ (Ctrl-Space): the PC keyboard gives it no character code, only its scan code 3. A
-    // code 0 without a scan code would make the next ReadKey report an extended key 0.
-    key = {0, 3};
-    return true;
-  }
-  if (value < 32) {
-    key = {static_cast<std::uint8_t>(value), 0};
-    return true;
-  }
-  int code = UnicodeToCp437(static_cast<char32_t>(value));
-  if (code < 0) return false;
-  key = {static_cast<std::uint8_t>(code), 0};
-  return true;
-}
-
-void SetKeyboardModes() {
-  cbreak();
-  noecho();
-  nonl();
-  intrflush(stdscr, FALSE);
-  keypad(stdscr, TRUE);
-  meta(stdscr, TRUE);
-}
-
-NcursesTerminal::NcursesTerminal() {
+NcursesTerminal::NcursesTerminal() : keyboard_(&resumed) {
   std::setlocale(LC_ALL, "");
   if (tcgetattr(STDIN_FILENO, &savedModes) == 0) haveSavedModes = true;
   // Installed before ncurses starts, so that ncurses leaves suspension to this terminal.
   InstallSuspendHandler();
   initscr();
   SetKeyboardModes();
-  set_escdelay(25);
+  set_escdelay(kEscapeDelay);
   // The line editor's Ctrl-S must reach the program: no XON/XOFF flow control. Ctrl-\ is a key
   // like any other, not the quit signal that would end the program without the end question;
   // the interrupt stays, so that Ctrl-C still ends it.
@@ -285,112 +228,30 @@ bool InputClosed() {
   return (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
-int AltScanCode(int ch) {
-  // The PC keyboard's scan codes of the letter keys, row by row, and of Alt with the digits.
-  static constexpr std::array<std::uint8_t, 26> kLetters = {30, 48, 46, 32, 18, 33, 34, 35, 23,
-                                                            36, 37, 38, 50, 49, 24, 25, 16, 19,
-                                                            31, 20, 22, 47, 17, 45, 21, 44};
-  if (ch >= 'a' && ch <= 'z') return kLetters[static_cast<std::size_t>(ch - 'a')];
-  if (ch >= 'A' && ch <= 'Z') return kLetters[static_cast<std::size_t>(ch - 'A')];
-  if (ch >= '1' && ch <= '9') return 120 + (ch - '1');
-  if (ch == '0') return 129;
-  return 0;
-}
-
-CursesRead ReadCursesKey(Key& key) {
-  for (;;) {
-    errno = 0;
-    int value = wgetch(stdscr);
-    if (value == ERR) return CursesRead::Nothing;
-    if (value == KEY_RESIZE) return CursesRead::Resize;
-    if (value >= KEY_MIN) {
-      if (DecodeCursesKey(true, static_cast<std::uint32_t>(value), key)) return CursesRead::Key;
-      continue;
-    }
-    if (value == 27) {
-      // A terminal sends Alt with a key as ESC and that key together. ncurses has already waited
-      // its escape delay, so a byte that is there at once belongs to the same key press.
-      const bool wasNoDelay = is_nodelay(stdscr);
-      nodelay(stdscr, TRUE);
-      int next = wgetch(stdscr);
-      nodelay(stdscr, wasNoDelay);
-      if (next == ERR) {
-        key = {27, 0};
-        return CursesRead::Key;
-      }
-      if (next >= KEY_MIN) {
-        ungetch(next);
-        key = {27, 0};
-        return CursesRead::Key;
-      }
-      // Alt and a letter or digit is a key without a character code, as on the PC; other
-      // combinations are passed over.
-      if (int scan = AltScanCode(next); scan != 0) {
-        key = {0, static_cast<std::uint8_t>(scan)};
-        return CursesRead::Key;
-      }
-      continue;
-    }
-    // A byte of UTF-8 text. A byte that starts no character (a Latin-1 terminal's ä, say) is
-    // passed over, and a sequence cut short gives back the byte that cut it.
-    auto lead = static_cast<std::uint32_t>(value);
-    std::uint32_t ch = lead;
-    int extra = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      ch = lead & 0x1F;
-      extra = 1;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      ch = lead & 0x0F;
-      extra = 2;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      ch = lead & 0x07;
-      extra = 3;
-    } else if (lead >= 0x80) {
-      continue;
-    }
-    bool whole = true;
-    for (int i = 0; i < extra; ++i) {
-      int next = wgetch(stdscr);
-      if (next == ERR) {
-        whole = false;
-        break;
-      }
-      if (next >= KEY_MIN || (next & 0xC0) != 0x80) {
-        ungetch(next);
-        whole = false;
-        break;
-      }
-      ch = (ch << 6) | (static_cast<std::uint32_t>(next) & 0x3F);
-    }
-    if (whole && DecodeCursesKey(false, ch, key)) return CursesRead::Key;
-  }
-}
-
 Key NcursesTerminal::NextKey() {
   int failedReads = 0;
   for (;;) {
     Key key;
-    CursesRead read = ReadCursesKey(key);
-    // A read cut short by a signal (a suspension, a resize) is no reason to stop; ncurses does
-    // not always leave EINTR in errno then, so the flag of a resumption counts as well.
-    const bool interrupted = errno == EINTR || resumed != 0;
-    if (resumed != 0) {
-      resumed = 0;
-      Redraw();
-    }
+    KeyRead read = ReadTerminalKey(keyboard_, key);
+    // A read cut short by a signal (a resize) is no reason to stop.
+    const bool interrupted = errno == EINTR;
     switch (read) {
-      case CursesRead::Nothing:
+      case KeyRead::Nothing:
         if (interrupted || (!InputClosed() && ++failedReads < 100)) continue;
         // Standard input has gone (the terminal closed): nothing more can be typed.
         Restore();
         _exit(128 + SIGHUP);
-      case CursesRead::Resize:
+      case KeyRead::Resume:
+        // The terminal was the shell's meanwhile: its contents are unknown.
+        Redraw();
+        continue;
+      case KeyRead::Resize:
         // A new size may have cut cells off or shown the note: draw everything again, after
         // ncurses has had its own (blank) refresh of the resized screen.
         refresh();
         Redraw();
         continue;
-      case CursesRead::Key:
+      case KeyRead::Key:
         if (!LargeEnough()) continue;  // nothing is typed blind behind the note
         return key;
     }

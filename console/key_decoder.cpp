@@ -1,0 +1,123 @@
+#include "console/key_decoder.h"
+
+#include <array>
+#include <cstddef>
+
+#include "console/cp437.h"
+#include "console/utf8.h"
+
+namespace merko {
+namespace {
+
+bool DecodeNamedKey(std::uint32_t value, Key& key) {
+  const auto unit = static_cast<int>(value);
+  if (unit >= UnitValue(KeyUnit::F1) && unit <= UnitValue(KeyUnit::F10)) {
+    key = {0, static_cast<std::uint8_t>(59 + unit - UnitValue(KeyUnit::F1))};
+    return true;
+  }
+  switch (static_cast<KeyUnit>(unit)) {
+    case KeyUnit::F11: key = {0, 133}; return true;
+    case KeyUnit::F12: key = {0, 134}; return true;
+    case KeyUnit::Up: key = {0, 72}; return true;
+    case KeyUnit::Down: key = {0, 80}; return true;
+    case KeyUnit::Left: key = {0, 75}; return true;
+    case KeyUnit::Right: key = {0, 77}; return true;
+    case KeyUnit::Home: key = {0, 71}; return true;
+    case KeyUnit::End: key = {0, 79}; return true;
+    case KeyUnit::PageUp: key = {0, 73}; return true;
+    case KeyUnit::PageDown: key = {0, 81}; return true;
+    case KeyUnit::Insert: key = {0, 82}; return true;
+    case KeyUnit::Delete: key = {0, 83}; return true;
+    case KeyUnit::Backspace: key = {8, 14}; return true;
+    case KeyUnit::Enter: key = {13, 28}; return true;
+    default: return false;
+  }
+}
+
+bool IsByte(int unit) { return unit >= 0 && unit <= 0xFF; }
+
+}  // namespace
+
+bool DecodeTerminalKey(bool isNamedKey, std::uint32_t value, Key& key) {
+  if (isNamedKey) return DecodeNamedKey(value, key);
+  if (value == '\n' || value == '\r') {
+    key = {13, 28};
+    return true;
+  }
+  if (value == 127) {
+    key = {8, 14};
+    return true;
+  }
+  if (value == 0) {
+    // Ctrl-@ (Ctrl-Space): the PC keyboard gives it no character code, only its scan code 3. A
+    // code 0 without a scan code would make the next ReadKey report an extended key 0.
+    key = {0, 3};
+    return true;
+  }
+  if (value < 32) {
+    key = {static_cast<std::uint8_t>(value), 0};
+    return true;
+  }
+  int code = UnicodeToCp437(static_cast<char32_t>(value));
+  if (code < 0) return false;
+  key = {static_cast<std::uint8_t>(code), 0};
+  return true;
+}
+
+int AltScanCode(int ch) {
+  // The PC keyboard's scan codes of the letter keys, row by row, and of Alt with the digits.
+  static constexpr std::array<std::uint8_t, 26> kLetters = {30, 48, 46, 32, 18, 33, 34, 35, 23,
+                                                            36, 37, 38, 50, 49, 24, 25, 16, 19,
+                                                            31, 20, 22, 47, 17, 45, 21, 44};
+  if (ch >= 'a' && ch <= 'z') return kLetters[static_cast<std::size_t>(ch - 'a')];
+  if (ch >= 'A' && ch <= 'Z') return kLetters[static_cast<std::size_t>(ch - 'A')];
+  if (ch >= '1' && ch <= '9') return 120 + (ch - '1');
+  if (ch == '0') return 129;
+  return 0;
+}
+
+KeyRead ReadTerminalKey(ByteSource& source, Key& key) {
+  for (;;) {
+    const int unit = source.Get();
+    if (unit == UnitValue(KeyUnit::Nothing)) return KeyRead::Nothing;
+    if (unit == UnitValue(KeyUnit::Resize)) return KeyRead::Resize;
+    if (unit == UnitValue(KeyUnit::Resume)) return KeyRead::Resume;
+    if (!IsByte(unit)) {
+      if (DecodeTerminalKey(true, static_cast<std::uint32_t>(unit), key)) return KeyRead::Key;
+      continue;
+    }
+    if (unit == 27) {
+      const int next = source.GetWithin(kEscapeDelay);
+      if (next == UnitValue(KeyUnit::Nothing)) {
+        key = {27, 0};
+        return KeyRead::Key;
+      }
+      if (!IsByte(next)) {
+        source.Unget(next);
+        key = {27, 0};
+        return KeyRead::Key;
+      }
+      // Alt and a letter or digit is a key without a character code, as on the PC; other
+      // combinations are passed over.
+      if (int scan = AltScanCode(next); scan != 0) {
+        key = {0, static_cast<std::uint8_t>(scan)};
+        return KeyRead::Key;
+      }
+      continue;
+    }
+    // A byte of UTF-8 text. The bytes of one character are read however long they take.
+    Utf8Decoder utf8;
+    Utf8Decoder::Step step = utf8.Start(static_cast<std::uint8_t>(unit));
+    while (step == Utf8Decoder::Step::More) {
+      const int next = source.Get();
+      if (next == UnitValue(KeyUnit::Nothing)) break;
+      step = IsByte(next) ? utf8.Next(static_cast<std::uint8_t>(next)) : Utf8Decoder::Step::Invalid;
+      if (step == Utf8Decoder::Step::Invalid) source.Unget(next);
+    }
+    if (step == Utf8Decoder::Step::Done && DecodeTerminalKey(false, utf8.Character(), key)) {
+      return KeyRead::Key;
+    }
+  }
+}
+
+}  // namespace merko

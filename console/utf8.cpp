@@ -1,0 +1,41 @@
+#include "console/utf8.h"
+
+namespace merko {
+
+Utf8Decoder::Step Utf8Decoder::Start(std::uint8_t lead) {
+  low_ = 0x80;
+  high_ = 0xBF;
+  if (lead < 0x80) {
+    character_ = lead;
+    missing_ = 0;
+    return Step::Done;
+  }
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    character_ = lead & 0x1Fu;
+    missing_ = 1;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    character_ = lead & 0x0Fu;
+    missing_ = 2;
+    if (lead == 0xE0) low_ = 0xA0;   // below: an overlong form
+    if (lead == 0xED) high_ = 0x9F;  // above: a surrogate
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    character_ = lead & 0x07u;
+    missing_ = 3;
+    if (lead == 0xF0) low_ = 0x90;   // below: an overlong form
+    if (lead == 0xF4) high_ = 0x8F;  // above: beyond U+10FFFF
+  } else {
+    missing_ = 0;
+    return Step::Invalid;
+  }
+  return Step::More;
+}
+
+Utf8Decoder::Step Utf8Decoder::Next(std::uint8_t byte) {
+  if (missing_ == 0 || byte < low_ || byte > high_) return Step::Invalid;
+  character_ = (character_ << 6) | (byte & 0x3Fu);
+  low_ = 0x80;
+  high_ = 0xBF;
+  return --missing_ == 0 ? Step::Done : Step::More;
+}
+
+}  // namespace merko

@@ -1,0 +1,34 @@
+#pragma once
+// UTF-8, read strictly: the one decoder for the program's own texts and for what the keyboard
+// sends.
+
+#include <cstdint>
+
+namespace merko {
+
+// Assembles one character from its bytes, one byte at a time. Strict: a lead byte must start a
+// character (no lone continuation byte, no C0, C1 or F5..FF), and every continuation byte must
+// fit the lead, so that no overlong form, no surrogate and nothing beyond U+10FFFF is taken.
+class Utf8Decoder {
+ public:
+  enum class Step {
+    Done,     // Character() is complete
+    More,     // continuation bytes follow
+    Invalid,  // the byte starts no character, or cannot continue the one begun
+  };
+
+  // The first byte of a character.
+  Step Start(std::uint8_t lead);
+  // The next byte of the character begun; on Invalid the byte is not part of it.
+  Step Next(std::uint8_t byte);
+  [[nodiscard]] char32_t Character() const { return character_; }
+
+ private:
+  char32_t character_ = 0;
+  int missing_ = 0;
+  // The range the next continuation byte must lie in.
+  std::uint8_t low_ = 0x80;
+  std::uint8_t high_ = 0xBF;
+};
+
+}  // namespace merko

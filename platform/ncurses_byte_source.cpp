@@ -1,0 +1,76 @@
+#include "platform/ncurses_byte_source.h"
+
+#include <curses.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace merko {
+
+void SetKeyboardModes() {
+  cbreak();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, TRUE);
+  meta(stdscr, TRUE);
+}
+
+KeyUnit UnitFromCurses(int code) {
+  if (code >= KEY_F(1) && code <= KEY_F(12)) {
+    return static_cast<KeyUnit>(UnitValue(KeyUnit::F1) + code - KEY_F(1));
+  }
+  switch (code) {
+    case KEY_RESIZE: return KeyUnit::Resize;
+    case KEY_UP: return KeyUnit::Up;
+    case KEY_DOWN: return KeyUnit::Down;
+    case KEY_LEFT: return KeyUnit::Left;
+    case KEY_RIGHT: return KeyUnit::Right;
+    case KEY_HOME: return KeyUnit::Home;
+    case KEY_END: return KeyUnit::End;
+    case KEY_PPAGE: return KeyUnit::PageUp;
+    case KEY_NPAGE: return KeyUnit::PageDown;
+    case KEY_IC: return KeyUnit::Insert;
+    case KEY_DC: return KeyUnit::Delete;
+    case KEY_BACKSPACE: return KeyUnit::Backspace;
+    case KEY_ENTER: return KeyUnit::Enter;
+    default: return KeyUnit::OtherKey;
+  }
+}
+
+int NcursesByteSource::Read() {
+  errno = 0;
+  const int value = wgetch(stdscr);
+  if (resumed_ != nullptr && *resumed_ != 0) {
+    *resumed_ = 0;
+    if (value != ERR)
+      pending_.push_back(value >= KEY_MIN ? UnitValue(UnitFromCurses(value)) : value);
+    return UnitValue(KeyUnit::Resume);
+  }
+  if (value == ERR) return UnitValue(KeyUnit::Nothing);
+  if (value >= KEY_MIN) return UnitValue(UnitFromCurses(value));
+  return value;
+}
+
+int NcursesByteSource::Get() {
+  if (!pending_.empty()) {
+    const int unit = pending_.back();
+    pending_.pop_back();
+    return unit;
+  }
+  return Read();
+}
+
+int NcursesByteSource::GetWithin(int milliseconds) {
+  if (!pending_.empty()) return Get();
+  // Asked after an ESC, for which ncurses has already waited its escape delay to see whether a
+  // key sequence follows: only the rest of the time is left to wait.
+  const int rest = std::max(0, milliseconds - get_escdelay());
+  const int delay = wgetdelay(stdscr);
+  wtimeout(stdscr, rest);
+  const int unit = Read();
+  wtimeout(stdscr, delay);
+  return unit;
+}
+
+}  // namespace merko
