@@ -1,0 +1,23 @@
+#pragma once
+// The delete's file step: one record taken out of the task file by copying all others into the
+// temporary file, which then takes the task file's place. Nothing here touches the screen; every
+// failure ends the program with the I/O error stop.
+
+#include <cstdint>
+
+#include "store/record_file.h"
+
+namespace merko {
+
+// Copies every record but record k (1-based), in their order, from the task file (at record 0)
+// to the temporary file; true when record k was met and left out.
+bool CopyAllBut(RecordFile& taskFile, RecordFile& temp, std::int64_t k);
+
+enum class Removal { Removed, NoSuchTask };
+
+// Takes record k out of the task file, which has been opened and is open. NoSuchTask when the
+// file has fewer than k records by now; the file is then unchanged. The task file is closed on
+// return.
+Removal RemoveTask(RecordFile& taskFile, std::int64_t k);
+
+}  // namespace merko
