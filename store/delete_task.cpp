@@ -15,12 +15,20 @@ namespace {
 const std::string kNumberPrompt = "Welche Aufgabe löschen ? (0-keine) "_cp437;
 const std::string kBackToMenu = "Zurück zum Menü ! "_cp437;
 const std::string kNoSuchTask = "Aufgabe existiert nicht !";
+const std::string kCannotDelete = "Löschen nicht möglich ! (Fehler "_cp437;
 
 }  // namespace
 
 void DeleteTask(Console& console, RecordFile& taskFile) {
   taskFile.Open();
-  if (TakeIoResult() != 0) return;
+  if (int code = TakeIoResult(); code != 0) {
+    // A task file that is missing or not a file holds nothing to delete, and nothing is said; one
+    // that may not be written is.
+    if (code != 2 && code != 3 && code != 162) {
+      ShowMessage(console, kCannotDelete + std::to_string(code) + ")");
+    }
+    return;
+  }
   std::int64_t count = taskFile.Count();
   CheckIo(places::kDeleteCount);
   std::int16_t k = 0;

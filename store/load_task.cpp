@@ -54,7 +54,8 @@ void LoadRecord(Console& console, RecordFile& taskFile, std::int16_t k, Matrix& 
 }  // namespace
 
 void LoadTask(Console& console, Matrix& matrix, std::int16_t& varCount, RecordFile& taskFile) {
-  taskFile.Open();
+  // Listing and loading only read: a task file that may not be written is read all the same.
+  taskFile.OpenForReading();
   if (TakeIoResult() != 0) return;
   console.ClearWindow();
   bool abort = false;

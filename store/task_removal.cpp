@@ -2,10 +2,12 @@
 
 #include <array>
 #include <span>
+#include <string>
 
 #include "console/io_error.h"
 #include "console/io_places.h"
 #include "store/task_file.h"
+#include "store/terminating_signals.h"
 
 namespace merko {
 namespace {
@@ -13,6 +15,14 @@ namespace {
 // Records are carried across in blocks of about 128 KiB, so that a large file is copied at the
 // pace of the disk rather than of one call per record.
 constexpr std::size_t kBlockRecords = 189;
+
+// A stop of the delete after its temporary file is made removes that file first, so that no copy
+// is left to fill the disk.
+void StopDiscarding(RecordFile& temp, IoPlace place) {
+  if (PendingIoError() == 0) return;
+  temp.Discard();
+  CheckIo(place);
+}
 
 // Writes records [first, last] (1-based numbers) of the block that starts with record
 // `blockFirst` to the temporary file; nothing when the range is empty.
@@ -23,7 +33,7 @@ void CopyRange(RecordFile& temp, std::span<const std::uint8_t> block, std::int64
   auto from = static_cast<std::size_t>(first - blockFirst) * size;
   auto records = static_cast<std::size_t>(last - first + 1);
   temp.WriteRecords(block.subspan(from, records * size));
-  CheckIo(places::kDeleteWrite);
+  StopDiscarding(temp, places::kDeleteWrite);
 }
 
 }  // namespace
@@ -34,9 +44,9 @@ bool CopyAllBut(RecordFile& taskFile, RecordFile& temp, std::int64_t k) {
   bool atEnd = false;
   do {
     std::size_t got = taskFile.ReadRecords(block);
-    CheckIo(places::kDeleteRead);
+    StopDiscarding(temp, places::kDeleteRead);
     std::int64_t last = taskFile.Position();
-    CheckIo(places::kDeletePosition);
+    StopDiscarding(temp, places::kDeletePosition);
     std::int64_t first = last - static_cast<std::int64_t>(got) + 1;
     std::span<const std::uint8_t> read(block.data(), got * kTaskRecordSize);
     if (k >= first && k <= last) {
@@ -47,46 +57,64 @@ bool CopyAllBut(RecordFile& taskFile, RecordFile& temp, std::int64_t k) {
       CopyRange(temp, read, first, first, last);
     }
     atEnd = taskFile.AtEnd();
-    CheckIo(places::kDeleteEndTest);
+    StopDiscarding(temp, places::kDeleteEndTest);
   } while (!atEnd);
   return removed;
 }
 
 Removal RemoveTask(RecordFile& taskFile, std::int64_t k) {
-  RecordFile temp(kTaskRecordSize, taskFile.System());
-  temp.Assign(kTempFileName);
-  // A left-over name is removed rather than cut: should it be a link to the task file, cutting it
-  // would cut the task file itself.
-  temp.Erase();
-  (void)TakeIoResult();
-  temp.Create();
-  CheckIo(places::kDeleteCreateTemp);
-  taskFile.Open();
-  CheckIo(places::kDeleteReopen);
+  // Another instance's save or delete ends first; then the number is checked against the file
+  // as it is by now.
+  taskFile.Lock(RecordFile::LockKind::Exclusive);
+  CheckIo(places::kDeleteLock);
   std::int64_t count = taskFile.Count();
   CheckIo(places::kDeleteRecount);
-  bool removed = k <= count && CopyAllBut(taskFile, temp, k);
+  if (k > count) {
+    taskFile.Close();
+    CheckIo(places::kDeleteCloseTask);
+    return Removal::NoSuchTask;
+  }
+  // A trailing partial record would stop the copy at its end; it stops the delete before
+  // anything is written.
+  std::int64_t length = taskFile.Length();
+  CheckIo(places::kDeleteWholeRecords);
+  if (length % static_cast<std::int64_t>(kTaskRecordSize) != 0) {
+    SetIoError(100);
+    CheckIo(places::kDeleteWholeRecords);
+  }
+  struct stat model = taskFile.Status();
+  CheckIo(places::kDeleteStatus);
+  // The file the task file's name leads to is replaced, beside it: a link to it stays a link.
+  std::string target = taskFile.LinkTarget();
+  RecordFile temp(kTaskRecordSize, taskFile.System());
+  temp.Assign(target.substr(0, target.rfind('/') + 1) + kTempFileName);
+  // No spelling of the temporary name may stay to be opened in its place, and none is opened
+  // through: whatever is there by the time of the create, even a link, fails the delete.
+  temp.EraseEverySpelling(target);
+  temp.CreateNew(model.st_mode & 07777);
+  if (temp.IsOpen()) StopDiscarding(temp, places::kDeleteCreateTemp);
+  CheckIo(places::kDeleteCreateTemp);
+  temp.TakeOwnership(model);
+  StopDiscarding(temp, places::kDeleteTempOwner);
+  (void)CopyAllBut(taskFile, temp, k);
+  // The new file must be whole on the disk before it takes the old one's place.
+  temp.Flush();
+  StopDiscarding(temp, places::kDeleteFlush);
+  temp.Close();
+  StopDiscarding(temp, places::kDeleteCloseTemp);
+  {
+    // One rename replaces the task file: at every moment the disk holds either all the old
+    // tasks or all but the deleted one, never neither.
+    TerminatingSignalsHeld held;
+    temp.RenameOver(target);
+  }
+  StopDiscarding(temp, places::kDeleteReplace);
+  temp.FlushDirectory();
+  CheckIo(places::kDeleteFlushDirectory);
+  // The lock is held up to here, so that a waiting instance finds the new file.
   taskFile.Close();
   CheckIo(places::kDeleteCloseTask);
-  if (removed) {
-    // The new file must be whole on the disk before it takes the old one's place.
-    temp.Flush();
-    CheckIo(places::kDeleteFlush);
-  }
-  temp.Close();
-  CheckIo(places::kDeleteCloseTemp);
-  if (removed) {
-    // One rename replaces the task file: at every moment the disk holds either all the old tasks
-    // or all but the deleted one, never neither.
-    temp.Rename(kTaskFileName);
-    CheckIo(places::kDeleteReplace);
-    temp.FlushDirectory();
-    CheckIo(places::kDeleteFlushDirectory);
-  } else {
-    temp.Erase();
-    CheckIo(places::kDeleteEraseTemp);
-  }
-  return k <= count ? Removal::Removed : Removal::NoSuchTask;
+  return Removal::Removed;
 }
 
 }  // namespace merko

@@ -109,7 +109,7 @@ TEST(StoreEndToEnd, TrailingPartialRecordEndsTheProgramWithCode100) {
   };
   const Case cases[] = {
       {"list", PtyKey::F3, "n", "0004:0012"},
-      {"delete", PtyKey::F4, "1\r", "0004:0034"},
+      {"delete", PtyKey::F4, "1\r", "0004:0040"},
   };
   const std::string damaged =
       Record(1, "a") + Record(2, "b") + Record(3, "c") + std::string(100, 'x');

@@ -196,9 +196,9 @@ TEST_F(DeleteStopTest, TrailingPartialRecordStopsWithCode100) {
         terminal.Line("1");
         Delete();
       },
-      ::testing::ExitedWithCode(100), "^Runtime error 100 at 0004:0034\\.\n$");
+      ::testing::ExitedWithCode(100), "^Runtime error 100 at 0004:0040\\.\n$");
   EXPECT_EQ(ReadFile("MERKO.DAT"), old);
-  EXPECT_EQ(ReadFile("MERKO.TMP"), FileWithout(3, 1));
+  EXPECT_EQ(directory.Listing(), "MERKO.DAT") << "the stop comes before anything is written";
 }
 
 TEST_F(DeleteStopTest, FullDiskWhileCopyingStopsWithCode101) {
@@ -211,7 +211,7 @@ TEST_F(DeleteStopTest, FullDiskWhileCopyingStopsWithCode101) {
   EXPECT_EQ(child.Status, 101);
   EXPECT_EQ(child.Output, "Runtime error 101 at 0004:0036.\n");
   EXPECT_EQ(ReadFile("MERKO.DAT"), SampleFile(400));
-  EXPECT_EQ(ReadFile("MERKO.TMP")->size(), 694u * 100 + 50);
+  EXPECT_EQ(directory.Listing(), "MERKO.DAT") << "the copy is removed before the stop";
 }
 
 TEST_F(DeleteStopTest, ReadOnlyDirectoryStopsBeforeTheTaskFileIsTouched) {

@@ -71,6 +71,16 @@ class FaultTest : public testing::StoreTest {
       command(file);
     });
   }
+  // The number of calls the open of a command makes: their failures are the command's to answer.
+  static int OpenCalls() {
+    WriteFile("MERKO.DAT", kOld);
+    FaultyFileSystem system;
+    RecordFile file(kTaskRecordSize, system);
+    file.Assign("MERKO.Dat");
+    file.Open();
+    file.Close();
+    return static_cast<int>(system.Calls.size()) - 1;
+  }
   // The stop reported what the child's status says, from a place of the task store.
   static void ExpectStopReport(const testing::ChildResult& child) {
     char code[4];
@@ -130,15 +140,18 @@ TEST_F(FaultTest, SaveReportsEveryFailureAndKeepsTheOldRecords) {
   }
 }
 
-// Every call of a delete fails in turn. The first, the open whose result the command asks for,
-// ends it silently; every later one ends the program with the failure's code. Before the rename
-// the task file is the old one, after it the new one, and MERKO.TMP never holds a partial record.
+// Every call of a delete fails in turn. A failure of the open, whose result the command asks
+// for, ends it with its message; a failure the delete can go past (an owner it may not give, a
+// link it cannot look at) changes nothing of the outcome; every other ends the program with the
+// failure's code. Before the rename the task file is the old one, after it the new one, and no
+// MERKO.TMP is ever left behind.
 TEST_F(FaultTest, DeleteStopsAtEveryFailureWithTheTaskFileWhole) {
   const std::string expected = kOld.substr(0, 694) + kOld.substr(2 * kTaskRecordSize);
   auto remove = [this](RecordFile& file) {
     terminal.Line("2");
     DeleteTask(console, file);
   };
+  const int openCalls = OpenCalls();
   const std::vector<Call> made = CleanCalls(remove, expected);
   const int calls = static_cast<int>(made.size());
   // What the disk cannot show afterwards: the copy reaches the disk before it replaces the task
@@ -153,23 +166,17 @@ TEST_F(FaultTest, DeleteStopsAtEveryFailureWithTheTaskFileWhole) {
         FaultyRun([at](FaultyFileSystem& system) { system.FailAt(at, EIO); }, remove);
     std::string now = TaskFileBytes();
     EXPECT_TRUE(now == kOld || now == expected) << "a task file of " << now.size() << " bytes";
-    if (at == 1) {
+    EXPECT_EQ(directory.Listing(), "MERKO.DAT") << "no temporary file is left";
+    Call call = made[static_cast<std::size_t>(at - 1)];
+    if (at <= openCalls) {
       EXPECT_EQ(child.Status, 0);
       EXPECT_EQ(now, kOld);
-      EXPECT_EQ(directory.Listing(), "MERKO.DAT");
-      continue;
-    }
-    if (made[static_cast<std::size_t>(at - 1)] == Call::Unlink && at < calls) {
-      // Removing a left-over temporary name before the copy may fail (there usually is none);
-      // the delete goes on and ends as without the fault.
-      EXPECT_EQ(child.Status, 0);
+    } else if (child.Status == 0) {
+      EXPECT_TRUE(call == Call::ChangeOwner || call == Call::PathStatus) << static_cast<int>(call);
       EXPECT_EQ(now, expected);
-      continue;
-    }
-    EXPECT_TRUE(child.Status == 160 || child.Status == 161) << child.Status;
-    ExpectStopReport(child);
-    if (auto temp = ReadFile("MERKO.TMP")) {
-      EXPECT_EQ(temp->size() % 694, 0u);
+    } else {
+      EXPECT_TRUE(child.Status == 160 || child.Status == 161) << child.Status;
+      ExpectStopReport(child);
     }
   }
 }
@@ -205,7 +212,7 @@ TEST_F(FaultTest, ListStopsAtEveryFailure) {
     EXPECT_EQ(m, SampleRecord(2).Coeffs);
   };
   const int calls = CleanRun(load, kOld);
-  for (int at = 2; at <= calls; ++at) {
+  for (int at = OpenCalls() + 1; at <= calls; ++at) {
     SCOPED_TRACE("call " + std::to_string(at));
     testing::ChildResult child =
         FaultyRun([at](FaultyFileSystem& system) { system.FailAt(at, EIO); }, load);
