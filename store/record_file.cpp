@@ -21,9 +21,6 @@ constexpr int kNotOpen = 103;
 constexpr int kNotAFile = 162;
 // A chain of symbolic links longer than this goes round, as the system itself counts.
 constexpr int kMaxLinks = 40;
-// Bounds the re-opens of a file replaced while its lock was awaited; a file system whose two
-// ways of naming a file disagree must not hold the program for ever.
-constexpr int kMaxReopens = 64;
 
 void Fail(int code) { SetIoError(code); }
 
@@ -171,7 +168,7 @@ bool RecordFile::StillNamed() {
 
 void RecordFile::Lock(LockKind kind) {
   int operation = kind == LockKind::Shared ? LOCK_SH : LOCK_EX;
-  for (int reopens = 0;; ++reopens) {
+  for (;;) {
     if (fd_ < 0) {
       Fail(kNotOpen);
       return;
@@ -184,8 +181,10 @@ void RecordFile::Lock(LockKind kind) {
       Fail(IoCodeFromErrno(errno, false));
       return;
     }
-    // A reader goes on with the file it has: a replaced file is still whole under its lock.
-    if (kind == LockKind::Shared || reopens == kMaxReopens || StillNamed()) return;
+    // A reader goes on with the file it has: a replaced file is still whole under its lock. A
+    // writer tries again for as long as the other instance keeps replacing the file: each turn
+    // waits for one whole save or delete of the other.
+    if (kind == LockKind::Shared || StillNamed()) return;
     // The descriptor of the replaced file is given up whatever its close answers.
     system_->Close(fd_);
     fd_ = -1;

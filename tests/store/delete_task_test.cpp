@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -10,6 +11,7 @@
 
 #include "console/cp437.h"
 #include "store/store_fixture.h"
+#include "store/task_removal.h"
 
 namespace merko {
 namespace {
@@ -375,6 +377,56 @@ TEST_F(DeleteStopTest, HugeFileWithAPartialRecordStopsBeforeCopying) {
   EXPECT_EQ(child.Output, "Runtime error 100 at 0004:0040.\n");
   EXPECT_EQ(std::filesystem::file_size("MERKO.DAT"), size);
   EXPECT_EQ(directory.Listing(), "MERKO.DAT");
+}
+
+// Another process keeps planting MERKO.TMP as a link to a file of its choice, hard and symbolic
+// in turn, while deletes run one after another: each delete either removes its
+// record or stops without a change, the task file stays a plain file, and the victim keeps its
+// bytes.
+TEST_F(DeleteStopTest, ReplantedTemporaryNameNeverReachesItsVictim) {
+  const int count = 400;
+  const int deletes = 300;
+  WriteFile("MERKO.DAT", SampleFile(count));
+  const std::string victim = "victim bytes";
+  WriteFile("victim", victim);
+  std::fflush(stdout);
+  pid_t planter = fork();
+  if (planter == 0) {
+    // Now at full speed, now with pauses, so that some deletes find the name and some do not.
+    for (unsigned turn = 0;; ++turn) {
+      if (turn % 2 == 0) {
+        (void)symlink("victim", "MERKO.TMP");
+      } else {
+        (void)link("victim", "MERKO.TMP");
+      }
+      if (turn % 64 >= 32) usleep(turn % 7 * 50);
+    }
+  }
+  int removed = 0;
+  int stopped = 0;
+  for (int i = 0; i < deletes; ++i) {
+    testing::ChildResult child = testing::RunInChild([] {
+      RecordFile file(kTaskRecordSize);
+      file.Assign("MERKO.DAT");
+      file.Open();
+      if (TakeIoResult() != 0) _exit(91);
+      (void)RemoveTask(file, 1);
+    });
+    if (child.Status == 0) {
+      ++removed;
+    } else {
+      ++stopped;
+      EXPECT_EQ(child.Status, 162) << child.Output;
+    }
+  }
+  kill(planter, SIGKILL);
+  waitpid(planter, nullptr, 0);
+  EXPECT_EQ(removed + stopped, deletes);
+  EXPECT_EQ(ReadFile("victim"), victim);
+  EXPECT_FALSE(std::filesystem::is_symlink("MERKO.DAT"));
+  std::string expected;
+  for (int seed = removed + 1; seed <= count; ++seed) expected += RecordString(SampleRecord(seed));
+  EXPECT_TRUE(ReadFile("MERKO.DAT") == expected);
 }
 
 }  // namespace

@@ -3,9 +3,13 @@
 // reports the failure (save) or ends with the I/O error stop and the failure's code.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <regex>
 
@@ -219,6 +223,48 @@ TEST_F(FaultTest, ListStopsAtEveryFailure) {
     EXPECT_TRUE(child.Status == 160 || child.Status == 161) << child.Status;
     ExpectStopReport(child);
     EXPECT_EQ(TaskFileBytes(), kOld);
+  }
+}
+
+// An ending signal that arrives inside a save's write waits until the partial record is cut
+// back, and inside a delete until the rename is made; then it ends the program at once. The
+// signal is sent just before the cut-back and just before the rename, where acting on it at once
+// would leave a partial record or a left-over copy.
+TEST_F(FaultTest, EndingSignalsWaitForTheCriticalSteps) {
+  struct Case {
+    int Signal;
+    bool Saving;
+  };
+  const Case cases[] = {{SIGTERM, true}, {SIGHUP, true},   {SIGINT, true},
+                        {SIGQUIT, true}, {SIGTERM, false}, {SIGHUP, false}};
+  const std::string deleted = kOld.substr(kTaskRecordSize);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(strsignal(c.Signal)) + (c.Saving ? ", save" : ", delete"));
+    testing::ChildResult child = FaultyRun(
+        [&c](FaultyFileSystem& system) {
+          rlimit noCore{0, 0};
+          setrlimit(RLIMIT_CORE, &noCore);
+          std::signal(c.Signal, SIG_DFL);
+          Call at = c.Saving ? Call::Truncate : Call::Rename;
+          if (c.Saving) system.FullDiskAt(1);  // every write is short
+          system.BeforeCall = [&c, at](Call call) {
+            if (call == at) kill(getpid(), c.Signal);
+          };
+        },
+        [&](RecordFile& file) {
+          if (c.Saving) {
+            terminal.Line("neu");
+            SaveTask(console, SampleMatrix(5), 3, file);
+          } else {
+            terminal.Line("1");
+            DeleteTask(console, file);
+          }
+          std::printf("went on");
+        });
+    EXPECT_EQ(child.Signal, c.Signal) << "status " << child.Status;
+    EXPECT_EQ(child.Output, "") << "the program went on after the signal";
+    EXPECT_EQ(TaskFileBytes(), c.Saving ? kOld : deleted);
+    EXPECT_EQ(directory.Listing(), "MERKO.DAT");
   }
 }
 

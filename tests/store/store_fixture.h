@@ -129,9 +129,11 @@ inline std::string StatusText(std::string_view utf8Text, std::size_t cp437Length
   return line;
 }
 
-// What a child process left behind: its exit status (-1 after a signal) and its standard output.
+// What a child process left behind: its exit status (-1 after a signal), the signal that ended
+// it (0 when it exited) and its standard output.
 struct ChildResult {
   int Status = -1;
+  int Signal = 0;
   std::string Output;
 };
 
@@ -160,6 +162,7 @@ inline ChildResult RunInChild(const std::function<void()>& body) {
   int status = 0;
   waitpid(pid, &status, 0);
   result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.Signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   return result;
 }
 
