@@ -1,8 +1,12 @@
 // The task store through the real program: a task listed and loaded, saved under a new title,
 // deleted, each checked in the file on disk; and the I/O error stop on a damaged task file.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -131,6 +135,78 @@ TEST(StoreEndToEnd, TrailingPartialRecordEndsTheProgramWithCode100) {
         << session.OutputAfterAltScreen();
     EXPECT_EQ(session.ReadFile("MERKO.DAT"), damaged);
   }
+}
+
+// A task file that is a link to a file elsewhere: the delete replaces that file, which keeps its
+// mode, and the link stays; the list reads through it.
+TEST(StoreEndToEnd, DeleteThroughALinkKeepsTheLinkAndTheMode) {
+  PtySession session;
+  std::filesystem::create_directory(session.Path("shared"));
+  session.WriteFile("shared/tasks.dat", Record(1, "Erste") + Record(2, "Zweite"));
+  ASSERT_EQ(chmod(session.Path("shared/tasks.dat").c_str(), 0640), 0);
+  std::filesystem::create_symlink("shared/tasks.dat", session.Path("MERKO.DAT"));
+  ASSERT_TRUE(StartToMenu(session));
+
+  session.Press(PtyKey::F4);
+  ASSERT_TRUE(session.WaitForText(25, "Welche Aufgabe löschen ? (0-keine)"))
+      << session.ScreenText();
+  session.Type("1\r");
+  ASSERT_TRUE(WaitForKeyLine(session));
+  EXPECT_EQ(session.ReadFile("shared/tasks.dat"), Record(2, "Zweite"));
+  EXPECT_TRUE(std::filesystem::is_symlink(session.Path("MERKO.DAT")));
+  EXPECT_EQ(session.Files(), (std::vector<std::string>{"MERKO.DAT", "shared"}));
+  EXPECT_FALSE(std::filesystem::exists(session.Path("shared/MERKO.TMP")));
+  struct stat info {};
+  ASSERT_EQ(stat(session.Path("shared/tasks.dat").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+
+  ASSERT_TRUE(OpenList(session));
+  EXPECT_EQ(session.RowText(5, 2, 46), ListLine(1, "Zweite"));
+  EXPECT_EQ(session.RowText(6, 2, 46), Blanks(45));
+  session.Type("-1\r");
+  ASSERT_TRUE(WaitForKeyLine(session));
+  session.Press(PtyKey::Escape);
+  ASSERT_TRUE(session.WaitForText(25, kEndQuestion)) << session.ScreenText();
+  session.Type("j");
+  ASSERT_TRUE(session.WaitForExit());
+  EXPECT_EQ(session.ExitCode(), 0);
+}
+
+// A pipe in place of the task file: the program starts without opening it, F3 and F4 do nothing,
+// F2 says it cannot save, and the pipe stays as it was with nothing written into it.
+TEST(StoreEndToEnd, PipeAsTheTaskFileIsLeftAlone) {
+  PtySession session;
+  ASSERT_EQ(mkfifo(session.Path("MERKO.DAT").c_str(), 0644), 0);
+  ASSERT_TRUE(StartToMenu(session));
+  const std::string blankRow = "║" + Blanks(78) + "║";
+  for (PtyKey key : {PtyKey::F3, PtyKey::F4}) {
+    session.Press(key);
+    ASSERT_TRUE(session.Settle());
+    EXPECT_TRUE(KeyLineShown(session)) << session.ScreenText();
+    for (int row = 4; row <= 24; ++row) EXPECT_EQ(session.RowText(row), blankRow) << row;
+  }
+  ASSERT_NO_FATAL_FAILURE(TypeSystem(session, {{"1", "2", "3"}, {"4", "5", "6"}}));
+  ASSERT_TRUE(WaitForKeyLine(session));
+  session.Press(PtyKey::F2);
+  ASSERT_TRUE(session.WaitForText(25, " LGS speichern -> Bezeichnung: ", 1))
+      << session.ScreenText();
+  session.Type("Rohr\r");
+  ASSERT_TRUE(session.WaitForText(25, "Speichern nicht möglich ! (Fehler 162)"))
+      << session.ScreenText();
+  ASSERT_TRUE(WaitForKeyLine(session));
+  EXPECT_EQ(std::filesystem::symlink_status(session.Path("MERKO.DAT")).type(),
+            std::filesystem::file_type::fifo);
+  EXPECT_EQ(session.Files(), std::vector<std::string>{"MERKO.DAT"});
+  int reader = open(session.Path("MERKO.DAT").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  char byte = 0;
+  EXPECT_LE(read(reader, &byte, 1), 0) << "something was written into the pipe";
+  close(reader);
+  session.Press(PtyKey::Escape);
+  ASSERT_TRUE(session.WaitForText(25, kEndQuestion)) << session.ScreenText();
+  session.Type("j");
+  ASSERT_TRUE(session.WaitForExit());
+  EXPECT_EQ(session.ExitCode(), 0);
 }
 
 }  // namespace

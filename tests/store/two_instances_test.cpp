@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "store/delete_task.h"
+#include "store/load_task.h"
 #include "store/save_task.h"
 #include "store/store_fixture.h"
 #include "store/task_file.h"
@@ -256,6 +257,75 @@ TEST_F(LockWaitTest, CommandsWaitAndWorkOnTheFileTheOtherLeft) {
     EXPECT_EQ(holder->End(), 0);
     EXPECT_TRUE(ReadFile("MERKO.DAT") == c.After);
     EXPECT_EQ(directory.Listing(), "MERKO.DAT");
+  }
+}
+
+// Whether another instance could take a lock (LOCK_SH or LOCK_EX) on the task file right now.
+bool OthersMayLock(int operation) {
+  int fd = open("MERKO.DAT", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool granted = flock(fd, operation | LOCK_NB) == 0;
+  close(fd);
+  return granted;
+}
+
+// What another instance may do at each step: read beside a list or a load, nothing beside a save's
+// write or a delete's copy and rename, and everything while a command waits for a key.
+TEST_F(LockWaitTest, LocksAreHeldWhileTheFileIsWorkedAndNeverWhileAKeyIsAwaited) {
+  using Call = testing::FaultyFileSystem::Call;
+  struct Case {
+    const char* What;
+    std::function<void(RecordFile&)> Command;
+    Call At;
+    bool SharedAllowed;
+  };
+  const Case cases[] = {
+      {"list and load",
+       [this](RecordFile& file) {
+         Matrix m{};
+         std::int16_t n = 0;
+         terminal.Key('n').Line("0");
+         terminal.Then([] { EXPECT_TRUE(OthersMayLock(LOCK_EX)) << "at the second prompt"; });
+         terminal.Line("19");
+         LoadTask(console, m, n, file);
+       },
+       Call::ReadAt, true},
+      {"save",
+       [this](RecordFile& file) {
+         terminal.Line("neu");
+         SaveTask(console, testing::SampleMatrix(5), 3, file);
+       },
+       Call::WriteAt, false},
+      {"delete copy",
+       [this](RecordFile& file) {
+         terminal.Line("2");
+         DeleteTask(console, file);
+       },
+       Call::WriteAt, false},
+      {"delete rename",
+       [this](RecordFile& file) {
+         terminal.Line("2");
+         DeleteTask(console, file);
+       },
+       Call::Rename, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    WriteFile("MERKO.DAT", Records(1, 20));
+    testing::FaultyFileSystem system;
+    int probes = 0;
+    system.BeforeCall = [&](Call call) {
+      if (call != c.At) return;
+      ++probes;
+      EXPECT_FALSE(OthersMayLock(LOCK_EX));
+      EXPECT_EQ(OthersMayLock(LOCK_SH), c.SharedAllowed);
+    };
+    RecordFile file(kTaskRecordSize, system);
+    file.Assign("MERKO.Dat");
+    terminal.Then([] { EXPECT_TRUE(OthersMayLock(LOCK_EX)) << "at the first prompt"; });
+    c.Command(file);
+    EXPECT_GE(probes, 1);
+    EXPECT_TRUE(OthersMayLock(LOCK_EX)) << "after the command";
   }
 }
 
