@@ -81,7 +81,11 @@ std::string RecordFile::LinkTarget() const {
     if (system_->PathStatus(path.c_str(), info, false) != 0 || !S_ISLNK(info.st_mode)) break;
     std::string target;
     if (system_->ReadLink(path.c_str(), target) != 0 || target.empty()) break;
-    path = target.front() == '/' ? target : DirectoryPart(path) + target;
+    if (target.front() == '/') {
+      path = target;
+    } else {
+      path = DirectoryPart(path).append(target);
+    }
   }
   return path;
 }

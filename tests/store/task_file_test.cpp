@@ -105,7 +105,7 @@ TEST_F(TaskFileTest, ListIsReadInPagesOfEighteen) {
 TEST_F(TaskFileTest, AnyRecordIsReadByItsNumber) {
   WriteFile("MERKO.DAT", SampleFile(40));
   taskFile.Open();
-  for (std::int16_t k : {30, 1, 40}) {
+  for (std::int16_t k : {std::int16_t{30}, std::int16_t{1}, std::int16_t{40}}) {
     EXPECT_EQ(RecordString(ReadTask(taskFile, k)), RecordString(SampleRecord(k)));
   }
   taskFile.Close();

@@ -203,7 +203,7 @@ TEST_F(LockWaitTest, DeleteWaitsAndFindsTheNumberGone) {
   WriteFile("MERKO.DAT", Records(1, 3));
   std::optional<LockHolder> holder;
   terminal.Then([&] {
-    holder.emplace([] { std::filesystem::resize_file("MERKO.DAT", 2 * 694); });
+    holder.emplace([] { std::filesystem::resize_file("MERKO.DAT", 2 * kTaskRecordSize); });
     ASSERT_TRUE(holder->Ready());
   });
   terminal.Line("3");
