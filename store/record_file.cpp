@@ -221,9 +221,9 @@ void RecordFile::TakeOwnership(const struct stat& model) {
     return;
   }
   // Only the superuser may give a file away; an owner may still give it a group of their own.
-  if (system_->ChangeOwner(fd_, model.st_uid, model.st_gid) != 0 &&
-      system_->ChangeOwner(fd_, static_cast<uid_t>(-1), model.st_gid) != 0) {
-    // The file keeps the process's owner and group.
+  // What the process may not give, the file keeps from the process.
+  if (system_->ChangeOwner(fd_, model.st_uid, model.st_gid) != 0) {
+    (void)system_->ChangeOwner(fd_, static_cast<uid_t>(-1), model.st_gid);
   }
   // After the owner: a change of owner clears the set-user and set-group bits.
   if (system_->ChangeMode(fd_, model.st_mode & 07777) != 0) Fail(IoCodeFromErrno(errno, true));

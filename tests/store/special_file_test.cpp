@@ -1,6 +1,7 @@
-// A task file that is not a regular file (a pipe, a socket, a device, or a link to one): the
-// start-up leaves it as it is, the save says it cannot save (code 162, as for a directory), the
-// list and the delete say nothing, and nothing is ever written to it.
+// A task file that is not a regular file (a pipe, a socket, a device, a link to one, or a link
+// that leads nowhere but round): the start-up leaves it as it is, the save says it cannot save
+// (code 162, as for a directory), the list and the delete say nothing, and nothing is ever
+// written to it.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -58,6 +59,7 @@ TEST_F(SpecialFileTest, IsNeitherCreatedNorTouchedNorWritten) {
        [] { return mkfifo("pipe", 0666) == 0 && symlink("pipe", "MERKO.DAT") == 0; }},
       {"socket", [] { return MakeSocket("MERKO.DAT"); }},
       {"link to a character device", [] { return symlink("/dev/full", "MERKO.DAT") == 0; }},
+      {"link going round", [] { return symlink("MERKO.DAT", "MERKO.DAT") == 0; }},
   };
   const std::string cannotSave = "Speichern nicht möglich ! (Fehler 162)";
   for (const Case& c : cases) {
@@ -68,8 +70,9 @@ TEST_F(SpecialFileTest, IsNeitherCreatedNorTouchedNorWritten) {
     const std::string listing = directory.Listing();
     const auto type = Type();
     // A reader of the pipe, to see whether anything was written into it.
+    std::error_code round;  // a link going round has no status
     const bool pipe =
-        std::filesystem::status("MERKO.DAT").type() == std::filesystem::file_type::fifo;
+        std::filesystem::status("MERKO.DAT", round).type() == std::filesystem::file_type::fifo;
     int reader = pipe ? open("MERKO.DAT", O_RDONLY | O_NONBLOCK) : -1;
 
     PrepareTaskFile(taskFile);
