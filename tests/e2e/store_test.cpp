@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "numeric/real6.h"
 #include "store/task_record.h"
 #include "support/pty_session.h"
+#include "support/temp_dir.h"
 
 namespace merko::testing {
 namespace {
@@ -202,6 +204,53 @@ TEST(StoreEndToEnd, PipeAsTheTaskFileIsLeftAlone) {
   char byte = 0;
   EXPECT_LE(read(reader, &byte, 1), 0) << "something was written into the pipe";
   close(reader);
+  session.Press(PtyKey::Escape);
+  ASSERT_TRUE(session.WaitForText(25, kEndQuestion)) << session.ScreenText();
+  session.Type("j");
+  ASSERT_TRUE(session.WaitForExit());
+  EXPECT_EQ(session.ExitCode(), 0);
+}
+
+// A task file that may only be read, with the program run by an unprivileged user: F3 lists and
+// loads, F4 says it cannot delete (access denied, code 5), and the file stays byte for byte.
+TEST(StoreEndToEnd, ReadOnlyTaskFileIsListedButNotDeleted) {
+  if (geteuid() != 0) GTEST_SKIP() << "the test needs the superuser to run the program as another";
+  if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "no setpriv to change the user with";
+  // The program started under the user "nobody" by a small script beside the session.
+  TempDir scripts;
+  const std::string script = (scripts.Path() / "as-nobody").string();
+  {
+    std::ofstream out(script);
+    out << "#!/bin/sh\nexec /usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups "
+        << MERKO_BINARY << "\n";
+  }
+  ASSERT_EQ(chmod(script.c_str(), 0755), 0);
+  ASSERT_EQ(chmod(scripts.Path().c_str(), 0755), 0);
+  PtyOptions options;
+  options.Binary = script;
+  PtySession session(options);
+  ASSERT_EQ(chmod(session.Directory().c_str(), 0755), 0);
+  const std::string tasks = Record(1, "Erste") + Record(2, "Zweite");
+  session.WriteFile("MERKO.DAT", tasks);
+  ASSERT_EQ(chmod(session.Path("MERKO.DAT").c_str(), 0444), 0);
+  ASSERT_TRUE(StartToMenu(session));
+
+  ASSERT_TRUE(OpenList(session));
+  EXPECT_EQ(session.RowText(5, 2, 46), ListLine(1, "Erste"));
+  EXPECT_EQ(session.RowText(6, 2, 46), ListLine(2, "Zweite"));
+  session.Type("2\r");
+  ASSERT_TRUE(WaitForKeyLine(session));
+  ASSERT_TRUE(session.WaitForText(5, "Das lineare Gleichungssystem lautet:"))
+      << session.ScreenText();
+  EXPECT_NE(session.RowText(9).find(" 26.00"), std::string::npos) << session.ScreenText();
+
+  session.Press(PtyKey::F4);
+  ASSERT_TRUE(session.WaitForText(25, "Löschen nicht möglich ! (Fehler 5)"))
+      << session.ScreenText();
+  ASSERT_TRUE(WaitForKeyLine(session));
+  EXPECT_EQ(session.ReadFile("MERKO.DAT"), tasks);
+  EXPECT_EQ(session.Files(), std::vector<std::string>{"MERKO.DAT"});
+
   session.Press(PtyKey::Escape);
   ASSERT_TRUE(session.WaitForText(25, kEndQuestion)) << session.ScreenText();
   session.Type("j");
