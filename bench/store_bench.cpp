@@ -113,6 +113,30 @@ class CountingFileSystem final : public FileSystem {
     ++Counts.Other;
     return base_.Length(fd, length);
   }
+  int Status(int fd, struct stat& info) override {
+    ++Counts.Other;
+    return base_.Status(fd, info);
+  }
+  int PathStatus(const char* path, struct stat& info, bool followLinks) override {
+    ++Counts.Other;
+    return base_.PathStatus(path, info, followLinks);
+  }
+  int ReadLink(const char* path, std::string& target) override {
+    ++Counts.Other;
+    return base_.ReadLink(path, target);
+  }
+  int Lock(int fd, int operation) override {
+    ++Counts.Other;
+    return base_.Lock(fd, operation);
+  }
+  int ChangeOwner(int fd, uid_t owner, gid_t group) override {
+    ++Counts.Other;
+    return base_.ChangeOwner(fd, owner, group);
+  }
+  int ChangeMode(int fd, mode_t mode) override {
+    ++Counts.Other;
+    return base_.ChangeMode(fd, mode);
+  }
   int Sync(int fd) override {
     ++Counts.Syncs;
     std::int64_t start = NowNs();
@@ -136,10 +160,10 @@ class CountingFileSystem final : public FileSystem {
     ++Counts.Other;
     return base_.Rename(from, to);
   }
-  int SyncDirectory() override {
+  int SyncDirectory(const char* path) override {
     ++Counts.Syncs;
     std::int64_t start = NowNs();
-    int result = base_.SyncDirectory();
+    int result = base_.SyncDirectory(path);
     Counts.SyncNs += NowNs() - start;
     return result;
   }

@@ -33,6 +33,10 @@ inline constexpr IoPlace kLoadSeek{0x0004, 0x0016};
 inline constexpr IoPlace kLoadRead{0x0004, 0x0017};
 inline constexpr IoPlace kListClose{0x0004, 0x0018};
 inline constexpr IoPlace kListCloseAtAbort{0x0004, 0x0019};
+inline constexpr IoPlace kListLock{0x0004, 0x001A};
+inline constexpr IoPlace kListUnlock{0x0004, 0x001B};
+inline constexpr IoPlace kLoadLock{0x0004, 0x001C};
+inline constexpr IoPlace kLoadUnlock{0x0004, 0x001D};
 // Task store: delete
 inline constexpr IoPlace kDeleteCount{0x0004, 0x0030};
 inline constexpr IoPlace kDeleteCreateTemp{0x0004, 0x0031};
@@ -49,6 +53,10 @@ inline constexpr IoPlace kDeleteEraseTemp{0x0004, 0x003B};
 inline constexpr IoPlace kDeleteFlush{0x0004, 0x003C};
 inline constexpr IoPlace kDeleteCloseUnchanged{0x0004, 0x003D};
 inline constexpr IoPlace kDeleteFlushDirectory{0x0004, 0x003E};
+inline constexpr IoPlace kDeleteLock{0x0004, 0x003F};
+inline constexpr IoPlace kDeleteWholeRecords{0x0004, 0x0040};
+inline constexpr IoPlace kDeleteStatus{0x0004, 0x0041};
+inline constexpr IoPlace kDeleteTempOwner{0x0004, 0x0042};
 
 // Solver
 inline constexpr IoPlace kTraceTitle{0x0005, 0x0010};

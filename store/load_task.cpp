@@ -8,7 +8,7 @@
 #include "console/io_error.h"
 #include "console/io_places.h"
 #include "matrix/show_system.h"
-#include "store/task_record.h"
+#include "store/task_file.h"
 
 namespace merko {
 namespace {
@@ -19,7 +19,6 @@ const std::string kHeading = "Liste der gespeicherten Aufgaben";
 const std::string kNumberPrompt = "Welche Nummer ? (0 --> weiter, -1 --> Menü) "_cp437;
 const std::string kFaultyRecord = "Aufgabe fehlerhaft, nicht geladen !";
 
-constexpr int kPageRecords = 18;
 constexpr int kMaxVariables = kMatrixRows - 1;
 
 // A title as the list shows it. The screen would act on the codes of bell, backspace, line feed
@@ -41,12 +40,7 @@ std::int16_t PromptBound(std::int64_t count) {
 // Loads record k (1-based) into the program's system and shows it; false for a refused record.
 bool LoadRecord(Console& console, RecordFile& taskFile, std::int16_t k, Matrix& matrix,
                 std::int16_t& varCount) {
-  TaskRecordBytes bytes{};
-  taskFile.Seek(k - 1);
-  CheckIo(places::kLoadSeek);
-  taskFile.Read(bytes);
-  CheckIo(places::kLoadRead);
-  TaskRecord record = Decode(bytes);
+  TaskRecord record = ReadTask(taskFile, k);
   if (record.VarCount > kMaxVariables) {
     // The matrix has no rows for it: the matrix and the count handed in stay as they were.
     ShowMessage(console, kFaultyRecord);
@@ -61,7 +55,8 @@ bool LoadRecord(Console& console, RecordFile& taskFile, std::int16_t k, Matrix& 
 }  // namespace
 
 bool LoadTask(Console& console, Matrix& matrix, std::int16_t& varCount, RecordFile& taskFile) {
-  taskFile.Open();
+  // Listing and loading only read: a task file that may not be written is read all the same.
+  taskFile.OpenForReading();
   if (TakeIoResult() != 0) return false;
   console.ClearWindow();
   bool abort = false;
@@ -75,32 +70,25 @@ bool LoadTask(Console& console, Matrix& matrix, std::int16_t& varCount, RecordFi
   WriteText(screen, kHeading, 45);
   WriteNewLine(screen);
   CheckIo(places::kListHeading);
-  bool more = !taskFile.AtEnd();
-  CheckIo(places::kListEndTest);
-  bool loaded = false;
-  while (more) {
-    TaskRecordBytes bytes{};
-    taskFile.Read(bytes);
-    CheckIo(places::kListRead);
-    std::int64_t number = taskFile.Position();
-    CheckIo(places::kListPosition);
+  auto writeLine = [&screen](std::int64_t number, const TaskRecord& record) {
     WriteInteger(screen, number, 10);
-    WriteText(screen, ListedTitle(Decode(bytes)), 35);
+    WriteText(screen, ListedTitle(record), 35);
     WriteNewLine(screen);
     CheckIo(places::kListLineOut);
-    more = !taskFile.AtEnd();
-    CheckIo(places::kListEndTest);
-    if (more && number % kPageRecords != 0) continue;
-    std::int64_t count = taskFile.Count();
-    CheckIo(places::kListCount);
+  };
+  bool loaded = false;
+  for (;;) {
+    ListPageEnd page = ReadListPage(taskFile, writeLine);
+    if (page.Listed == 0) break;
     std::int16_t k = 0;
-    AskInteger(console, kNumberPrompt, k, -1, PromptBound(count));
+    AskInteger(console, kNumberPrompt, k, -1, PromptBound(page.Count));
     console.ClearWindow();
     if (k == -1) break;
     if (k >= 1) {
       loaded = LoadRecord(console, taskFile, k, matrix, varCount);
       break;
     }
+    if (!page.More) break;
   }
   taskFile.Close();
   CheckIo(places::kListClose);

@@ -3,10 +3,12 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
+#include <sys/file.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "console/io_error.h"
 
@@ -16,8 +18,21 @@ namespace {
 constexpr int kShortRead = 100;
 constexpr int kShortWrite = 101;
 constexpr int kNotOpen = 103;
+constexpr int kNotAFile = 162;
+// A chain of symbolic links longer than this goes round, as the system itself counts.
+constexpr int kMaxLinks = 40;
 
 void Fail(int code) { SetIoError(code); }
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The name's parts: "dir/" (or "") and the last part.
+std::string DirectoryPart(const std::string& name) {
+  std::size_t slash = name.rfind('/');
+  return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+}
 
 }  // namespace
 
@@ -43,34 +58,176 @@ RecordFile::~RecordFile() {
 
 void RecordFile::Assign(std::string name) { name_ = std::move(name); }
 
+std::string RecordFile::Directory() const { return DirectoryPart(name_); }
+
 std::string RecordFile::ResolvedPath() const {
-  DIR* dir = opendir(".");
+  std::string directory = Directory();
+  std::string base = name_.substr(directory.size());
+  DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
   if (dir == nullptr) return name_;
   std::string found;
   while (dirent* entry = readdir(dir)) {
-    if (strcasecmp(entry->d_name, name_.c_str()) != 0) continue;
+    if (strcasecmp(entry->d_name, base.c_str()) != 0) continue;
     if (found.empty() || std::strcmp(entry->d_name, found.c_str()) < 0) found = entry->d_name;
   }
   closedir(dir);
-  return found.empty() ? name_ : found;
+  return found.empty() ? name_ : directory + found;
 }
 
-void RecordFile::OpenWith(int flags, bool writing) {
+std::string RecordFile::LinkTarget() const {
+  std::string path = ResolvedPath();
+  for (int links = 0; links < kMaxLinks; ++links) {
+    struct stat info {};
+    if (system_->PathStatus(path.c_str(), info, false) != 0 || !S_ISLNK(info.st_mode)) break;
+    std::string target;
+    if (system_->ReadLink(path.c_str(), target) != 0 || target.empty()) break;
+    if (target.front() == '/') {
+      path = target;
+    } else {
+      path = DirectoryPart(path).append(target);
+    }
+  }
+  return path;
+}
+
+void RecordFile::OpenWith(int flags, int access, bool writing) {
   if (fd_ >= 0) Close();
-  int fd = system_->Open(ResolvedPath().c_str(), flags | O_RDWR | O_CLOEXEC, 0666);
+  std::string path = ResolvedPath();
+  // Whatever is not a regular file is not even opened: opening a device or a pipe can act on it.
+  struct stat info {};
+  if (system_->PathStatus(path.c_str(), info, true) != 0) {
+    // A missing file is for the open to report, or to create.
+    if (errno != ENOENT) {
+      Fail(IoCodeFromErrno(errno, writing));
+      return;
+    }
+  } else if (!S_ISREG(info.st_mode)) {
+    Fail(kNotAFile);
+    return;
+  }
+  // A pipe or a terminal put in its place since then must neither hold the open nor become the
+  // program's terminal; the status of what was opened decides.
+  int fd = system_->Open(path.c_str(), flags | access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
   if (fd < 0) {
     Fail(IoCodeFromErrno(errno, writing));
     return;
   }
+  int code = system_->Status(fd, info) != 0 ? IoCodeFromErrno(errno, false)
+             : S_ISREG(info.st_mode)        ? 0
+                                            : kNotAFile;
+  if (code != 0) {
+    system_->Close(fd);
+    Fail(code);
+    return;
+  }
   fd_ = fd;
   position_ = 0;
+  openFlags_ = flags & ~(O_TRUNC | O_EXCL);
+  openAccess_ = access;
 }
 
-void RecordFile::Open() { OpenWith(0, false); }
+void RecordFile::Open() { OpenWith(0, O_RDWR, false); }
 
-void RecordFile::Create() { OpenWith(O_CREAT | O_TRUNC, true); }
+void RecordFile::OpenForReading() {
+  Open();
+  int code = PendingIoError();
+  // Refused for writing: access denied, or a read-only disk.
+  if (code != 5 && code != 150) return;
+  (void)TakeIoResult();
+  OpenWith(0, O_RDONLY, false);
+}
 
-void RecordFile::OpenOrCreate() { OpenWith(O_CREAT, true); }
+void RecordFile::Create() { OpenWith(O_CREAT | O_TRUNC, O_RDWR, true); }
+
+void RecordFile::OpenOrCreate() { OpenWith(O_CREAT, O_RDWR, true); }
+
+void RecordFile::CreateNew(mode_t mode) {
+  if (fd_ >= 0) Close();
+  int fd = system_->Open(name_.c_str(), O_CREAT | O_EXCL | O_NOFOLLOW | O_RDWR | O_CLOEXEC, mode);
+  if (fd < 0) {
+    Fail(IoCodeFromErrno(errno, true));
+    return;
+  }
+  fd_ = fd;
+  position_ = 0;
+  openFlags_ = 0;
+  openAccess_ = O_RDWR;
+}
+
+bool RecordFile::StillNamed() {
+  struct stat opened {};
+  struct stat named {};
+  if (system_->Status(fd_, opened) != 0) {
+    Fail(IoCodeFromErrno(errno, false));
+    return true;
+  }
+  if (system_->PathStatus(ResolvedPath().c_str(), named, true) != 0) {
+    // Gone meanwhile: opened again (or made again) by the caller.
+    if (errno == ENOENT) return false;
+    Fail(IoCodeFromErrno(errno, false));
+    return true;
+  }
+  return SameFile(opened, named);
+}
+
+void RecordFile::Lock(LockKind kind) {
+  int operation = kind == LockKind::Shared ? LOCK_SH : LOCK_EX;
+  for (;;) {
+    if (fd_ < 0) {
+      Fail(kNotOpen);
+      return;
+    }
+    int result = 0;
+    do {
+      result = system_->Lock(fd_, operation);
+    } while (result != 0 && errno == EINTR);
+    if (result != 0) {
+      Fail(IoCodeFromErrno(errno, false));
+      return;
+    }
+    // A reader goes on with the file it has: a replaced file is still whole under its lock. A
+    // writer tries again for as long as the other instance keeps replacing the file: each turn
+    // waits for one whole save or delete of the other.
+    if (kind == LockKind::Shared || StillNamed()) return;
+    // The descriptor of the replaced file is given up whatever its close answers.
+    system_->Close(fd_);
+    fd_ = -1;
+    OpenWith(openFlags_, openAccess_, openAccess_ != O_RDONLY);
+    if (PendingIoError() != 0) return;
+  }
+}
+
+void RecordFile::Unlock() {
+  if (fd_ < 0) {
+    Fail(kNotOpen);
+    return;
+  }
+  if (system_->Lock(fd_, LOCK_UN) != 0) Fail(IoCodeFromErrno(errno, false));
+}
+
+struct stat RecordFile::Status() {
+  struct stat info {};
+  if (fd_ < 0) {
+    Fail(kNotOpen);
+    return info;
+  }
+  if (system_->Status(fd_, info) != 0) Fail(IoCodeFromErrno(errno, false));
+  return info;
+}
+
+void RecordFile::TakeOwnership(const struct stat& model) {
+  if (fd_ < 0) {
+    Fail(kNotOpen);
+    return;
+  }
+  // Only the superuser may give a file away; an owner may still give it a group of their own.
+  // What the process may not give, the file keeps from the process.
+  if (system_->ChangeOwner(fd_, model.st_uid, model.st_gid) != 0) {
+    (void)system_->ChangeOwner(fd_, static_cast<uid_t>(-1), model.st_gid);
+  }
+  // After the owner: a change of owner clears the set-user and set-group bits.
+  if (system_->ChangeMode(fd_, model.st_mode & 07777) != 0) Fail(IoCodeFromErrno(errno, true));
+}
 
 std::size_t RecordFile::ReadRecords(std::span<std::uint8_t> block) {
   if (fd_ < 0) {
@@ -148,7 +305,7 @@ std::int64_t RecordFile::Position() {
   return position_ / static_cast<std::int64_t>(recordSize_);
 }
 
-std::int64_t RecordFile::Count() {
+std::int64_t RecordFile::Length() {
   if (fd_ < 0) {
     Fail(kNotOpen);
     return 0;
@@ -158,8 +315,10 @@ std::int64_t RecordFile::Count() {
     Fail(IoCodeFromErrno(errno, false));
     return 0;
   }
-  return length / static_cast<std::int64_t>(recordSize_);
+  return length;
 }
+
+std::int64_t RecordFile::Count() { return Length() / static_cast<std::int64_t>(recordSize_); }
 
 bool RecordFile::AtEnd() {
   if (fd_ < 0) {
@@ -208,6 +367,28 @@ void RecordFile::Erase() {
   if (system_->Unlink(ResolvedPath().c_str()) != 0) Fail(IoCodeFromErrno(errno, true));
 }
 
+void RecordFile::EraseEverySpelling(const std::string& keep) {
+  std::string directory = Directory();
+  std::string base = name_.substr(directory.size());
+  std::vector<std::string> spellings;
+  if (DIR* dir = opendir(directory.empty() ? "." : directory.c_str())) {
+    while (dirent* entry = readdir(dir)) {
+      if (strcasecmp(entry->d_name, base.c_str()) == 0) spellings.push_back(entry->d_name);
+    }
+    closedir(dir);
+  }
+  for (const std::string& spelling : spellings) {
+    std::string path = directory + spelling;
+    if (path != keep) (void)system_->Unlink(path.c_str());
+  }
+}
+
+void RecordFile::Discard() {
+  if (fd_ >= 0) system_->Close(fd_);
+  fd_ = -1;
+  (void)system_->Unlink(name_.c_str());
+}
+
 void RecordFile::Rename(const std::string& newName) {
   RecordFile target(recordSize_, *system_);
   target.Assign(newName);
@@ -220,8 +401,16 @@ void RecordFile::Rename(const std::string& newName) {
   name_ = newName;
 }
 
+void RecordFile::RenameOver(const std::string& path) {
+  if (system_->Rename(name_.c_str(), path.c_str()) != 0) {
+    Fail(IoCodeFromErrno(errno, true));
+    return;
+  }
+  name_ = path;
+}
+
 void RecordFile::FlushDirectory() {
-  if (system_->SyncDirectory() != 0) Fail(IoCodeFromErrno(errno, true));
+  if (system_->SyncDirectory(Directory().c_str()) != 0) Fail(IoCodeFromErrno(errno, true));
 }
 
 }  // namespace merko

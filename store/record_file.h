@@ -1,10 +1,14 @@
 #pragma once
-// A file of fixed-size records in the current directory, with the operations the task store
-// relies on. Every operation leaves its error code pending on failure (console/io_error.h):
-// 2 file not found, 3 path not found, 4 no free handle, 5 access denied, 100 short read,
-// 101 short write or full disk, 103 file not open, 150 write-protected, 160/161 device write/read
-// failure, 162 any other failure.
-// Names are matched without regard to letter case: "MERKO.Dat" reaches a file "merko.dat".
+// A file of fixed-size records with the operations the task store relies on. Every operation
+// leaves its error code pending on failure (console/io_error.h): 2 file not found, 3 path not
+// found, 4 no free handle, 5 access denied, 100 short read, 101 short write or full disk, 103 file
+// not open, 150 write-protected, 160/161 device write/read failure, 162 any other failure, and
+// whatever is not a regular file (a directory, a device, a pipe, a socket): nothing is ever read
+// from or written to such a file. Names are matched without regard to letter case: "MERKO.Dat"
+// reaches a file "merko.dat". A name is in the current directory unless it leads with a directory
+// ("dir/MERKO.TMP", "/x/MERKO.TMP"); only its last part is matched so.
+
+#include <sys/stat.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -33,10 +37,27 @@ class RecordFile {
 
   // Opens the existing file for reading and writing at record 0; an open file is closed first.
   void Open();
+  // As Open, but a file that may not be written is opened for reading alone.
+  void OpenForReading();
   // Creates the file empty (an existing one is cut to 0 bytes) and opens it at record 0.
   void Create();
   // Opens the file, creating it empty when there is none; an existing file is never cut.
   void OpenOrCreate();
+  // Creates the file under exactly its name with `mode` less the process's mask. Nothing that
+  // exists is ever opened through it, not even a link: an existing name fails.
+  void CreateNew(mode_t mode);
+
+  enum class LockKind { Shared, Exclusive };
+  // Takes a lock on the open file, waiting while another instance holds one that excludes it.
+  // An exclusive lock is taken on the file the name reaches once it is granted: when the file
+  // was replaced meanwhile, the new one is opened (in the same way) and locked instead.
+  void Lock(LockKind kind);
+  void Unlock();
+  // What the open file is.
+  [[nodiscard]] struct stat Status();
+  // Gives the open file the owner and group of `model` as far as the process may, and its whole
+  // mode.
+  void TakeOwnership(const struct stat& model);
   // The record at the position; the position advances by one record. `record` holds one record.
   void Read(std::span<std::uint8_t> record);
   void Write(std::span<const std::uint8_t> record);
@@ -50,6 +71,8 @@ class RecordFile {
   [[nodiscard]] std::int64_t Position();
   // The file length divided by the record size, rounded down.
   [[nodiscard]] std::int64_t Count();
+  // The file length in bytes.
+  [[nodiscard]] std::int64_t Length();
   // True when the position is at or beyond the file length.
   [[nodiscard]] bool AtEnd();
   // Flushes the file's contents to the disk.
@@ -59,24 +82,40 @@ class RecordFile {
   void Close();
   // The named file, which must be closed, is deleted.
   void Erase();
+  // Deletes every entry whose name equals this one without regard to case, except the entry
+  // `keep` (a path as ResolvedPath gives one). Unwatched: a name that cannot go stays.
+  void EraseEverySpelling(const std::string& keep);
+  // Closes the file when it is open and deletes it under exactly its name; a pending code stays
+  // as it is.
+  void Discard();
   // The named, closed file gets the new name in one step, replacing the file that name reaches;
   // the handle takes the new name.
   void Rename(const std::string& newName);
-  // Makes a rename in the current directory durable.
+  // Gives the named, closed file exactly the path `path`, replacing what is there.
+  void RenameOver(const std::string& path);
+  // Makes a rename in the name's directory durable.
   void FlushDirectory();
 
   // The path this handle's name reaches in the current directory: of the entries whose names
   // equal it without regard to case, the one first in byte order (so that every spelling of the
   // name reaches the same file); the name itself when there is none.
   [[nodiscard]] std::string ResolvedPath() const;
+  // The file the name reaches: ResolvedPath, with every symbolic link it is followed to its end.
+  // The last link's own target when the links go round.
+  [[nodiscard]] std::string LinkTarget() const;
+  // The directory part of the name, with its "/"; "" for the current directory.
+  [[nodiscard]] std::string Directory() const;
 
  private:
-  void OpenWith(int flags, bool writing);
+  void OpenWith(int flags, int access, bool writing);
+  [[nodiscard]] bool StillNamed();
 
   std::size_t recordSize_;
   FileSystem* system_;
   std::string name_;
   int fd_ = -1;
+  int openFlags_ = 0;
+  int openAccess_ = 0;
   std::int64_t position_ = 0;  // bytes
 };
 

@@ -2,8 +2,23 @@
 
 #include "console/io_error.h"
 #include "console/io_places.h"
+#include "store/terminating_signals.h"
 
 namespace merko {
+namespace {
+
+// The first failure of the steps taken so far, cleared as it is taken; later failures of the
+// clean-up never hide it.
+struct FirstFailure {
+  int Code = 0;
+  bool Take() {
+    int code = TakeIoResult();
+    if (Code == 0) Code = code;
+    return code != 0;
+  }
+};
+
+}  // namespace
 
 void PrepareTaskFile(RecordFile& taskFile) {
   taskFile.Assign("MERKO.Dat");
@@ -22,6 +37,112 @@ void PrepareTaskFile(RecordFile& taskFile) {
   }
   taskFile.Close();
   CheckIo(places::kCloseTaskFileAtStart);
+}
+
+namespace {
+
+// A save reported as failed must not have stored its record, even when the record reached the
+// disk before the failure: it is taken out again while it is still the last one.
+void TakeBack(RecordFile& taskFile, std::int64_t count, const TaskRecordBytes& bytes) {
+  taskFile.Open();
+  taskFile.Lock(RecordFile::LockKind::Exclusive);
+  if (PendingIoError() == 0 &&
+      taskFile.Length() == (count + 1) * static_cast<std::int64_t>(kTaskRecordSize)) {
+    TaskRecordBytes last{};
+    taskFile.Seek(count);
+    taskFile.Read(last);
+    if (PendingIoError() == 0 && last == bytes) {
+      TerminatingSignalsHeld held;
+      taskFile.Truncate(count);
+    }
+  }
+  if (taskFile.IsOpen()) taskFile.Close();
+  (void)TakeIoResult();
+}
+
+}  // namespace
+
+int AppendRecord(RecordFile& taskFile, const TaskRecordBytes& bytes) {
+  FirstFailure failure;
+  taskFile.Assign(kTaskFileName);
+  // A task file that has gone since start-up is made again; one that is there is never cut.
+  taskFile.OpenOrCreate();
+  if (failure.Take()) return failure.Code;
+  // Another instance's save or delete ends before the length is measured, and none begins
+  // before this record is in place or taken out again.
+  taskFile.Lock(RecordFile::LockKind::Exclusive);
+  std::int64_t count = 0;
+  if (!failure.Take()) {
+    count = taskFile.Count();
+    (void)failure.Take();
+  }
+  if (failure.Code != 0) {
+    // Without the count there is nothing known to cut back to; nothing has been written.
+    if (taskFile.IsOpen()) taskFile.Close();
+    (void)TakeIoResult();
+    return failure.Code;
+  }
+  {
+    // An ending signal waits until the record is whole or gone.
+    TerminatingSignalsHeld held;
+    taskFile.Seek(count);
+    if (!failure.Take()) {
+      taskFile.Write(bytes);
+      if (!failure.Take()) {
+        taskFile.Flush();
+        (void)failure.Take();
+      }
+    }
+    if (failure.Code != 0) {
+      taskFile.Truncate(count);
+      (void)failure.Take();
+    }
+  }
+  taskFile.Close();
+  if (failure.Take()) TakeBack(taskFile, count, bytes);
+  return failure.Code;
+}
+
+ListPageEnd ReadListPage(RecordFile& taskFile,
+                         const std::function<void(std::int64_t, const TaskRecord&)>& listed) {
+  ListPageEnd end;
+  // A save or delete of another instance is not seen half done; none waits on the user.
+  taskFile.Lock(RecordFile::LockKind::Shared);
+  CheckIo(places::kListLock);
+  end.More = !taskFile.AtEnd();
+  CheckIo(places::kListEndTest);
+  while (end.More) {
+    TaskRecordBytes bytes{};
+    taskFile.Read(bytes);
+    CheckIo(places::kListRead);
+    std::int64_t number = taskFile.Position();
+    CheckIo(places::kListPosition);
+    listed(number, Decode(bytes));
+    ++end.Listed;
+    end.More = !taskFile.AtEnd();
+    CheckIo(places::kListEndTest);
+    if (number % kPageRecords == 0) break;
+  }
+  if (end.Listed > 0) {
+    end.Count = taskFile.Count();
+    CheckIo(places::kListCount);
+  }
+  taskFile.Unlock();
+  CheckIo(places::kListUnlock);
+  return end;
+}
+
+TaskRecord ReadTask(RecordFile& taskFile, std::int16_t k) {
+  TaskRecordBytes bytes{};
+  taskFile.Lock(RecordFile::LockKind::Shared);
+  CheckIo(places::kLoadLock);
+  taskFile.Seek(k - 1);
+  CheckIo(places::kLoadSeek);
+  taskFile.Read(bytes);
+  CheckIo(places::kLoadRead);
+  taskFile.Unlock();
+  CheckIo(places::kLoadUnlock);
+  return Decode(bytes);
 }
 
 }  // namespace merko

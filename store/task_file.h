@@ -1,5 +1,9 @@
 #pragma once
-// The task file "MERKO.DAT": a headerless sequence of 694-byte task records.
+// The task file "MERKO.DAT": a headerless sequence of 694-byte task records, and what the
+// commands do with it apart from their dialogs. Nothing here touches the screen.
+
+#include <cstdint>
+#include <functional>
 
 #include "store/record_file.h"
 #include "store/task_record.h"
@@ -8,10 +12,35 @@ namespace merko {
 
 inline constexpr const char* kTaskFileName = "MERKO.DAT";
 inline constexpr const char* kTempFileName = "MERKO.TMP";
+// The list shows this many records before it asks for a number.
+inline constexpr int kPageRecords = 18;
 
 // The start-up step: makes sure the task file exists. A missing file is created empty; an
 // existing one is never cut, even when it cannot be opened now. A failure to create or close it
 // ends the program with the I/O error stop.
 void PrepareTaskFile(RecordFile& taskFile);
+
+// The save's file step: appends the record after the file's whole records and makes it durable.
+// On any failure the file is cut back to the records it had, so that no partial record stays and
+// a save reported as failed has stored nothing. The code of the first failure is the result
+// (0 when stored); no code is left pending.
+[[nodiscard]] int AppendRecord(RecordFile& taskFile, const TaskRecordBytes& bytes);
+
+// How a page of the list ended: whether records remain after it, and the record count when the
+// page listed anything (the bound of the number asked for after it).
+struct ListPageEnd {
+  int Listed = 0;
+  bool More = false;
+  std::int64_t Count = 0;
+};
+
+// Reads the list of the open task file from its position on, record by record, up to the end of
+// the page (a record number that is a multiple of 18) or of the file; `listed` is called with the
+// number and the record as each is read. Every read is stopping.
+ListPageEnd ReadListPage(RecordFile& taskFile,
+                         const std::function<void(std::int64_t, const TaskRecord&)>& listed);
+
+// Record k (1-based) of the open task file; reading is stopping.
+[[nodiscard]] TaskRecord ReadTask(RecordFile& taskFile, std::int16_t k);
 
 }  // namespace merko

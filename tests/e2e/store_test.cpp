@@ -1,8 +1,13 @@
 // The task store through the real program: a task listed and loaded, saved under a new title,
 // deleted, each checked in the file on disk; and the I/O error stop on a damaged task file.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -10,6 +15,7 @@
 #include "numeric/real6.h"
 #include "store/task_record.h"
 #include "support/pty_session.h"
+#include "support/temp_dir.h"
 
 namespace merko::testing {
 namespace {
@@ -109,7 +115,7 @@ TEST(StoreEndToEnd, TrailingPartialRecordEndsTheProgramWithCode100) {
   };
   const Case cases[] = {
       {"list", PtyKey::F3, "n", "0004:0012"},
-      {"delete", PtyKey::F4, "1\r", "0004:0034"},
+      {"delete", PtyKey::F4, "1\r", "0004:0040"},
   };
   const std::string damaged =
       Record(1, "a") + Record(2, "b") + Record(3, "c") + std::string(100, 'x');
@@ -131,6 +137,125 @@ TEST(StoreEndToEnd, TrailingPartialRecordEndsTheProgramWithCode100) {
         << session.OutputAfterAltScreen();
     EXPECT_EQ(session.ReadFile("MERKO.DAT"), damaged);
   }
+}
+
+// A task file that is a link to a file elsewhere: the delete replaces that file, which keeps its
+// mode, and the link stays; the list reads through it.
+TEST(StoreEndToEnd, DeleteThroughALinkKeepsTheLinkAndTheMode) {
+  PtySession session;
+  std::filesystem::create_directory(session.Path("shared"));
+  session.WriteFile("shared/tasks.dat", Record(1, "Erste") + Record(2, "Zweite"));
+  ASSERT_EQ(chmod(session.Path("shared/tasks.dat").c_str(), 0640), 0);
+  std::filesystem::create_symlink("shared/tasks.dat", session.Path("MERKO.DAT"));
+  ASSERT_TRUE(StartToMenu(session));
+
+  session.Press(PtyKey::F4);
+  ASSERT_TRUE(session.WaitForText(25, "Welche Aufgabe löschen ? (0-keine)"))
+      << session.ScreenText();
+  session.Type("1\r");
+  ASSERT_TRUE(WaitForKeyLine(session));
+  EXPECT_EQ(session.ReadFile("shared/tasks.dat"), Record(2, "Zweite"));
+  EXPECT_TRUE(std::filesystem::is_symlink(session.Path("MERKO.DAT")));
+  EXPECT_EQ(session.Files(), (std::vector<std::string>{"MERKO.DAT", "shared"}));
+  EXPECT_FALSE(std::filesystem::exists(session.Path("shared/MERKO.TMP")));
+  struct stat info {};
+  ASSERT_EQ(stat(session.Path("shared/tasks.dat").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+
+  ASSERT_TRUE(OpenList(session));
+  EXPECT_EQ(session.RowText(5, 2, 46), ListLine(1, "Zweite"));
+  EXPECT_EQ(session.RowText(6, 2, 46), Blanks(45));
+  session.Type("-1\r");
+  ASSERT_TRUE(WaitForKeyLine(session));
+  session.Press(PtyKey::Escape);
+  ASSERT_TRUE(session.WaitForText(25, kEndQuestion)) << session.ScreenText();
+  session.Type("j");
+  ASSERT_TRUE(session.WaitForExit());
+  EXPECT_EQ(session.ExitCode(), 0);
+}
+
+// A pipe in place of the task file: the program starts without opening it, F3 and F4 do nothing,
+// F2 says it cannot save, and the pipe stays as it was with nothing written into it.
+TEST(StoreEndToEnd, PipeAsTheTaskFileIsLeftAlone) {
+  PtySession session;
+  ASSERT_EQ(mkfifo(session.Path("MERKO.DAT").c_str(), 0644), 0);
+  ASSERT_TRUE(StartToMenu(session));
+  const std::string blankRow = "║" + Blanks(78) + "║";
+  for (PtyKey key : {PtyKey::F3, PtyKey::F4}) {
+    session.Press(key);
+    ASSERT_TRUE(session.Settle());
+    EXPECT_TRUE(KeyLineShown(session)) << session.ScreenText();
+    for (int row = 4; row <= 24; ++row) EXPECT_EQ(session.RowText(row), blankRow) << row;
+  }
+  ASSERT_NO_FATAL_FAILURE(TypeSystem(session, {{"1", "2", "3"}, {"4", "5", "6"}}));
+  ASSERT_TRUE(WaitForKeyLine(session));
+  session.Press(PtyKey::F2);
+  ASSERT_TRUE(session.WaitForText(25, " LGS speichern -> Bezeichnung: ", 1))
+      << session.ScreenText();
+  session.Type("Rohr\r");
+  ASSERT_TRUE(session.WaitForText(25, "Speichern nicht möglich ! (Fehler 162)"))
+      << session.ScreenText();
+  ASSERT_TRUE(WaitForKeyLine(session));
+  EXPECT_EQ(std::filesystem::symlink_status(session.Path("MERKO.DAT")).type(),
+            std::filesystem::file_type::fifo);
+  EXPECT_EQ(session.Files(), std::vector<std::string>{"MERKO.DAT"});
+  int reader = open(session.Path("MERKO.DAT").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  char byte = 0;
+  EXPECT_LE(read(reader, &byte, 1), 0) << "something was written into the pipe";
+  close(reader);
+  session.Press(PtyKey::Escape);
+  ASSERT_TRUE(session.WaitForText(25, kEndQuestion)) << session.ScreenText();
+  session.Type("j");
+  ASSERT_TRUE(session.WaitForExit());
+  EXPECT_EQ(session.ExitCode(), 0);
+}
+
+// A task file that may only be read, with the program run by an unprivileged user: F3 lists and
+// loads, F4 says it cannot delete (access denied, code 5), and the file stays byte for byte.
+TEST(StoreEndToEnd, ReadOnlyTaskFileIsListedButNotDeleted) {
+  if (geteuid() != 0) GTEST_SKIP() << "the test needs the superuser to run the program as another";
+  if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "no setpriv to change the user with";
+  // The program started under the user "nobody" by a small script beside the session.
+  TempDir scripts;
+  const std::string script = (scripts.Path() / "as-nobody").string();
+  {
+    std::ofstream out(script);
+    out << "#!/bin/sh\nexec /usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups "
+        << MERKO_BINARY << "\n";
+  }
+  ASSERT_EQ(chmod(script.c_str(), 0755), 0);
+  ASSERT_EQ(chmod(scripts.Path().c_str(), 0755), 0);
+  PtyOptions options;
+  options.Binary = script;
+  PtySession session(options);
+  ASSERT_EQ(chmod(session.Directory().c_str(), 0755), 0);
+  const std::string tasks = Record(1, "Erste") + Record(2, "Zweite");
+  session.WriteFile("MERKO.DAT", tasks);
+  ASSERT_EQ(chmod(session.Path("MERKO.DAT").c_str(), 0444), 0);
+  ASSERT_TRUE(StartToMenu(session));
+
+  ASSERT_TRUE(OpenList(session));
+  EXPECT_EQ(session.RowText(5, 2, 46), ListLine(1, "Erste"));
+  EXPECT_EQ(session.RowText(6, 2, 46), ListLine(2, "Zweite"));
+  session.Type("2\r");
+  ASSERT_TRUE(WaitForKeyLine(session));
+  ASSERT_TRUE(session.WaitForText(5, "Das lineare Gleichungssystem lautet:"))
+      << session.ScreenText();
+  EXPECT_NE(session.RowText(9).find(" 26.00"), std::string::npos) << session.ScreenText();
+
+  session.Press(PtyKey::F4);
+  ASSERT_TRUE(session.WaitForText(25, "Löschen nicht möglich ! (Fehler 5)"))
+      << session.ScreenText();
+  ASSERT_TRUE(WaitForKeyLine(session));
+  EXPECT_EQ(session.ReadFile("MERKO.DAT"), tasks);
+  EXPECT_EQ(session.Files(), std::vector<std::string>{"MERKO.DAT"});
+
+  session.Press(PtyKey::Escape);
+  ASSERT_TRUE(session.WaitForText(25, kEndQuestion)) << session.ScreenText();
+  session.Type("j");
+  ASSERT_TRUE(session.WaitForExit());
+  EXPECT_EQ(session.ExitCode(), 0);
 }
 
 }  // namespace

@@ -8,8 +8,8 @@
 //
 // Properties after every command:
 // - The I/O error stop comes only with code 100 and only when a partial record trails the whole
-//   ones; it leaves the task file byte for byte as it was, and a delete's temporary file holds the
-//   records before the partial one, less the chosen one, in their order.
+//   ones; it leaves the task file byte for byte as it was, and a delete stops before it writes a
+//   temporary file.
 // - A command that ends of itself leaves exactly one task file (whatever its spelling). Load leaves
 //   it unchanged. Delete leaves it unchanged or removes exactly one whole record, keeping every
 //   other record byte for byte in its order, and leaves no temporary file behind.
@@ -82,12 +82,24 @@ class NoFlushFileSystem final : public merko::FileSystem {
     return system_.WriteAt(fd, data, size, offset);
   }
   int Length(int fd, off_t& length) override { return system_.Length(fd, length); }
+  int Status(int fd, struct stat& info) override { return system_.Status(fd, info); }
+  int PathStatus(const char* path, struct stat& info, bool followLinks) override {
+    return system_.PathStatus(path, info, followLinks);
+  }
+  int ReadLink(const char* path, std::string& target) override {
+    return system_.ReadLink(path, target);
+  }
+  int Lock(int fd, int operation) override { return system_.Lock(fd, operation); }
+  int ChangeOwner(int fd, uid_t owner, gid_t group) override {
+    return system_.ChangeOwner(fd, owner, group);
+  }
+  int ChangeMode(int fd, mode_t mode) override { return system_.ChangeMode(fd, mode); }
   int Sync(int) override { return 0; }
   int Truncate(int fd, off_t length) override { return system_.Truncate(fd, length); }
   int Close(int fd) override { return system_.Close(fd); }
   int Unlink(const char* path) override { return system_.Unlink(path); }
   int Rename(const char* from, const char* to) override { return system_.Rename(from, to); }
-  int SyncDirectory() override { return 0; }
+  int SyncDirectory(const char*) override { return 0; }
 
  private:
   merko::FileSystem& system_ = merko::SystemFileSystem();
@@ -280,12 +292,9 @@ void CheckDeleteResult(const std::string& before, const std::string& after) {
   Check(one, "a delete removes one whole record and keeps every other byte for byte");
 }
 
-void CheckStoppedDelete(const std::string& before, const std::optional<std::string>& temp) {
-  Check(temp.has_value(), "a stopped delete leaves its temporary file");
-  bool prefix = false;
-  const std::size_t count = before.size() / kRecord;
-  for (std::size_t k = 1; k <= count && !prefix; ++k) prefix = *temp == WithoutRecord(before, k);
-  Check(prefix, "the temporary file holds every whole record but the chosen one, in order");
+void CheckStoppedDelete(const std::optional<std::string>& tempBefore,
+                        const std::optional<std::string>& temp) {
+  Check(temp == tempBefore, "a stopped delete writes no temporary file");
 }
 
 }  // namespace
@@ -348,7 +357,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Check(stop.Code == 100 && before.size() % kRecord != 0,
             "the only stop is code 100 at a partial record", std::to_string(stop.Code));
       Check(FileNamed("MERKO.DAT") == before, "a stop leaves the task file as it was");
-      if (deleting) CheckStoppedDelete(before, FileNamed("MERKO.TMP"));
+      if (deleting) CheckStoppedDelete(tempBefore, FileNamed("MERKO.TMP"));
       program.Restart();
       continue;
     }

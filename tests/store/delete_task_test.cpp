@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
 
 #include "console/cp437.h"
 #include "store/store_fixture.h"
+#include "store/task_removal.h"
 
 namespace merko {
 namespace {
@@ -173,8 +177,114 @@ TEST_F(DeleteTaskTest, MissingOrUnopenableTaskFileEndsSilently) {
   EXPECT_EQ(directory.Listing(), "MERKO.DAT");
 }
 
-// The I/O error stops. After each the task file holds all its old records; MERKO.TMP holds the
-// whole records copied before the stop, or nothing.
+// The replacement keeps what the task file was: its mode, whatever the process's mask, and its
+// owner and group where the process may give them.
+TEST_F(DeleteTaskTest, KeepsTheTaskFilesMode) {
+  const mode_t mask = umask(022);
+  for (mode_t mode : {0600, 0640, 0664, 0606}) {
+    SCOPED_TRACE(mode);
+    WriteFile("MERKO.DAT", SampleFile(3));
+    ASSERT_EQ(chmod("MERKO.DAT", mode), 0);
+    terminal.Line("1");
+    Delete();
+    EXPECT_EQ(ReadFile("MERKO.DAT"), FileWithout(3, 1));
+    struct stat info {};
+    ASSERT_EQ(stat("MERKO.DAT", &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, mode);
+  }
+  umask(mask);
+}
+
+TEST_F(DeleteTaskTest, TaskFileOfAnotherUserKeepsItsOwner) {
+  if (geteuid() != 0) GTEST_SKIP() << "only the superuser may give a file to another user";
+  WriteFile("MERKO.DAT", SampleFile(3));
+  ASSERT_EQ(chown("MERKO.DAT", 65534, 65534), 0);
+  terminal.Line("2");
+  Delete();
+  EXPECT_EQ(ReadFile("MERKO.DAT"), FileWithout(3, 2));
+  struct stat info {};
+  ASSERT_EQ(stat("MERKO.DAT", &info), 0);
+  EXPECT_EQ(info.st_uid, 65534u);
+  EXPECT_EQ(info.st_gid, 65534u);
+}
+
+// A task file that is a link keeps the link: the file it leads to loses the record, and the
+// temporary file is made beside that file and gone again.
+TEST_F(DeleteTaskTest, LinkedTaskFileStaysALink) {
+  std::filesystem::create_directory("shared");
+  const std::string absolute = (directory.Path() / "shared" / "tasks.dat").string();
+  struct Case {
+    const char* What;
+    std::vector<std::pair<std::string, std::string>> Links;  // name, text
+  };
+  const Case cases[] = {
+      {"relative", {{"MERKO.DAT", "shared/tasks.dat"}}},
+      {"absolute", {{"MERKO.DAT", absolute}}},
+      {"chain", {{"MERKO.DAT", "next"}, {"next", "shared/tasks.dat"}}},
+      {"other spelling", {{"merko.dat", "shared/tasks.dat"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    for (const auto& [name, text] : c.Links) std::filesystem::remove(name);
+    WriteFile("shared/tasks.dat", SampleFile(3));
+    for (const auto& [name, text] : c.Links) std::filesystem::create_symlink(text, name);
+    const std::string listing = directory.Listing();
+    terminal.Line("2");
+    Delete();
+    EXPECT_EQ(ReadFile("shared/tasks.dat"), FileWithout(3, 2));
+    for (const auto& [name, text] : c.Links) {
+      ASSERT_TRUE(std::filesystem::is_symlink(name)) << name;
+      EXPECT_EQ(std::filesystem::read_symlink(name).string(), text);
+    }
+    EXPECT_EQ(directory.Listing(), listing);
+    EXPECT_FALSE(std::filesystem::exists("shared/MERKO.TMP"));
+    for (const auto& [name, text] : c.Links) std::filesystem::remove(name);
+  }
+}
+
+TEST_F(DeleteTaskTest, DanglingLinkEndsSilentlyAndStays) {
+  std::filesystem::create_symlink("nowhere/tasks.dat", "MERKO.DAT");
+  const std::vector<std::string> before = WorkArea();
+  terminal.Line("1");
+  Delete();
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(WorkArea(), before);
+  EXPECT_EQ(directory.Listing(), "MERKO.DAT");
+  EXPECT_EQ(std::filesystem::read_symlink("MERKO.DAT").string(), "nowhere/tasks.dat");
+}
+
+// No spelling of the temporary name is written through: each is removed, whatever it is, and a
+// file it leads to keeps its bytes.
+TEST_F(DeleteTaskTest, PlantedTemporaryNamesNeverReachTheirVictim) {
+  const std::string victim = "victim bytes";
+  struct Case {
+    const char* Spelling;
+    bool Symbolic;
+  };
+  const Case cases[] = {{"merko.tmp", true},  {"merko.tmp", false}, {"MERKO.TMP", true},
+                        {"MERKO.TMP", false}, {"Merko.Tmp", true},  {"MERKO.tmp", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.Spelling) + (c.Symbolic ? ", symbolic" : ", hard"));
+    WriteFile("MERKO.DAT", SampleFile(4));
+    WriteFile("victim", victim);
+    if (std::string(c.Spelling) != "MERKO.TMP") WriteFile("MERKO.TMP", "left over");
+    if (c.Symbolic) {
+      std::filesystem::create_symlink("victim", c.Spelling);
+    } else {
+      std::filesystem::create_hard_link("victim", c.Spelling);
+    }
+    terminal.Line("3");
+    Delete();
+    EXPECT_EQ(ReadFile("victim"), victim);
+    EXPECT_FALSE(std::filesystem::is_symlink("MERKO.DAT"));
+    EXPECT_EQ(ReadFile("MERKO.DAT"), FileWithout(4, 3));
+    EXPECT_EQ(directory.Listing(), "MERKO.DAT victim");
+    std::filesystem::remove("victim");
+  }
+}
+
+// The I/O error stops. After each the task file holds all its old records, and no MERKO.TMP is
+// left.
 class DeleteStopTest : public DeleteTaskTest {
  protected:
   // Deletes record `k` in a child process with `prepare` applied there first.
@@ -183,6 +293,7 @@ class DeleteStopTest : public DeleteTaskTest {
       if (!prepare()) _exit(90);
       terminal.Line(std::to_string(k));
       Delete();
+      for (const std::string& message : messages) std::printf("%s\n", message.c_str());
     });
   }
 };
@@ -196,9 +307,9 @@ TEST_F(DeleteStopTest, TrailingPartialRecordStopsWithCode100) {
         terminal.Line("1");
         Delete();
       },
-      ::testing::ExitedWithCode(100), "^Runtime error 100 at 0004:0034\\.\n$");
+      ::testing::ExitedWithCode(100), "^Runtime error 100 at 0004:0040\\.\n$");
   EXPECT_EQ(ReadFile("MERKO.DAT"), old);
-  EXPECT_EQ(ReadFile("MERKO.TMP"), FileWithout(3, 1));
+  EXPECT_EQ(directory.Listing(), "MERKO.DAT") << "the stop comes before anything is written";
 }
 
 TEST_F(DeleteStopTest, FullDiskWhileCopyingStopsWithCode101) {
@@ -211,7 +322,7 @@ TEST_F(DeleteStopTest, FullDiskWhileCopyingStopsWithCode101) {
   EXPECT_EQ(child.Status, 101);
   EXPECT_EQ(child.Output, "Runtime error 101 at 0004:0036.\n");
   EXPECT_EQ(ReadFile("MERKO.DAT"), SampleFile(400));
-  EXPECT_EQ(ReadFile("MERKO.TMP")->size(), 694u * 100 + 50);
+  EXPECT_EQ(directory.Listing(), "MERKO.DAT") << "the copy is removed before the stop";
 }
 
 TEST_F(DeleteStopTest, ReadOnlyDirectoryStopsBeforeTheTaskFileIsTouched) {
@@ -226,15 +337,96 @@ TEST_F(DeleteStopTest, ReadOnlyDirectoryStopsBeforeTheTaskFileIsTouched) {
   EXPECT_EQ(directory.Listing(), "MERKO.DAT");
 }
 
-TEST_F(DeleteStopTest, ReadOnlyTaskFileIsNotOpenedAndNothingHappens) {
+TEST_F(DeleteStopTest, LinkToADirectoryThatCannotTakeTheTemporaryFileStops) {
+  std::filesystem::permissions(directory.Path(), std::filesystem::perms(0755));
+  std::filesystem::create_directory("shared");
+  WriteFile("shared/tasks.dat", SampleFile(3));
+  std::filesystem::permissions("shared/tasks.dat", std::filesystem::perms(0666));
+  std::filesystem::permissions("shared", std::filesystem::perms(0555));
+  std::filesystem::create_symlink("shared/tasks.dat", "MERKO.DAT");
+  testing::ChildResult child = DeleteInChild(2, testing::BecomeUnprivileged);
+  std::filesystem::permissions("shared", std::filesystem::perms(0755));
+  EXPECT_EQ(child.Status, 5);
+  EXPECT_EQ(child.Output, "Runtime error 005 at 0004:0031.\n");
+  EXPECT_EQ(ReadFile("shared/tasks.dat"), SampleFile(3));
+  EXPECT_TRUE(std::filesystem::is_symlink("MERKO.DAT"));
+  EXPECT_EQ(directory.Listing(), "MERKO.DAT shared");
+}
+
+// A task file that may not be written is not opened for a delete, and the delete says why.
+TEST_F(DeleteStopTest, ReadOnlyTaskFileIsReportedAndKept) {
   WriteFile("MERKO.DAT", SampleFile(3));
   std::filesystem::permissions(directory.Path(), std::filesystem::perms(0755));
   std::filesystem::permissions("MERKO.DAT", std::filesystem::perms(0444));
   testing::ChildResult child = DeleteInChild(2, testing::BecomeUnprivileged);
   EXPECT_EQ(child.Status, 0);
-  EXPECT_EQ(child.Output, "");
+  const std::string text = "Löschen nicht möglich ! (Fehler 5)";
+  EXPECT_EQ(child.Output, StatusText(text, text.size() - 2) + "\n");
   EXPECT_EQ(ReadFile("MERKO.DAT"), SampleFile(3));
   EXPECT_EQ(directory.Listing(), "MERKO.DAT");
+}
+
+// A 2 GiB file, sparse, that ends in a partial record: the delete stops at once, writing nothing.
+TEST_F(DeleteStopTest, HugeFileWithAPartialRecordStopsBeforeCopying) {
+  const std::uintmax_t size = std::uintmax_t{1} << 31;
+  ASSERT_NE(size % 694, 0u);
+  WriteFile("MERKO.DAT", SampleFile(2));
+  std::filesystem::resize_file("MERKO.DAT", size);
+  testing::ChildResult child = DeleteInChild(1, [] { return true; });
+  EXPECT_EQ(child.Status, 100);
+  EXPECT_EQ(child.Output, "Runtime error 100 at 0004:0040.\n");
+  EXPECT_EQ(std::filesystem::file_size("MERKO.DAT"), size);
+  EXPECT_EQ(directory.Listing(), "MERKO.DAT");
+}
+
+// Another process keeps planting MERKO.TMP as a link to a file of its choice, hard and symbolic
+// in turn, while deletes run one after another: each delete either removes its
+// record or stops without a change, the task file stays a plain file, and the victim keeps its
+// bytes.
+TEST_F(DeleteStopTest, ReplantedTemporaryNameNeverReachesItsVictim) {
+  const int count = 400;
+  const int deletes = 300;
+  WriteFile("MERKO.DAT", SampleFile(count));
+  const std::string victim = "victim bytes";
+  WriteFile("victim", victim);
+  std::fflush(stdout);
+  pid_t planter = fork();
+  if (planter == 0) {
+    // Now at full speed, now with pauses, so that some deletes find the name and some do not.
+    for (unsigned turn = 0;; ++turn) {
+      if (turn % 2 == 0) {
+        (void)symlink("victim", "MERKO.TMP");
+      } else {
+        (void)link("victim", "MERKO.TMP");
+      }
+      if (turn % 64 >= 32) usleep(turn % 7 * 50);
+    }
+  }
+  int removed = 0;
+  int stopped = 0;
+  for (int i = 0; i < deletes; ++i) {
+    testing::ChildResult child = testing::RunInChild([] {
+      RecordFile file(kTaskRecordSize);
+      file.Assign("MERKO.DAT");
+      file.Open();
+      if (TakeIoResult() != 0) _exit(91);
+      (void)RemoveTask(file, 1);
+    });
+    if (child.Status == 0) {
+      ++removed;
+    } else {
+      ++stopped;
+      EXPECT_EQ(child.Status, 162) << child.Output;
+    }
+  }
+  kill(planter, SIGKILL);
+  waitpid(planter, nullptr, 0);
+  EXPECT_EQ(removed + stopped, deletes);
+  EXPECT_EQ(ReadFile("victim"), victim);
+  EXPECT_FALSE(std::filesystem::is_symlink("MERKO.DAT"));
+  std::string expected;
+  for (int seed = removed + 1; seed <= count; ++seed) expected += RecordString(SampleRecord(seed));
+  EXPECT_TRUE(ReadFile("MERKO.DAT") == expected);
 }
 
 }  // namespace

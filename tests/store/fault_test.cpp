@@ -3,9 +3,13 @@
 // reports the failure (save) or ends with the I/O error stop and the failure's code.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <regex>
 
@@ -71,6 +75,16 @@ class FaultTest : public testing::StoreTest {
       command(file);
     });
   }
+  // The number of calls the open of a command makes: their failures are the command's to answer.
+  static int OpenCalls() {
+    WriteFile("MERKO.DAT", kOld);
+    FaultyFileSystem system;
+    RecordFile file(kTaskRecordSize, system);
+    file.Assign("MERKO.Dat");
+    file.Open();
+    file.Close();
+    return static_cast<int>(system.Calls.size()) - 1;
+  }
   // The stop reported what the child's status says, from a place of the task store.
   static void ExpectStopReport(const testing::ChildResult& child) {
     char code[4];
@@ -130,15 +144,18 @@ TEST_F(FaultTest, SaveReportsEveryFailureAndKeepsTheOldRecords) {
   }
 }
 
-// Every call of a delete fails in turn. The first, the open whose result the command asks for,
-// ends it silently; every later one ends the program with the failure's code. Before the rename
-// the task file is the old one, after it the new one, and MERKO.TMP never holds a partial record.
+// Every call of a delete fails in turn. A failure of the open, whose result the command asks
+// for, ends it with its message; a failure the delete can go past (an owner it may not give, a
+// link it cannot look at) changes nothing of the outcome; every other ends the program with the
+// failure's code. Before the rename the task file is the old one, after it the new one, and no
+// MERKO.TMP is ever left behind.
 TEST_F(FaultTest, DeleteStopsAtEveryFailureWithTheTaskFileWhole) {
   const std::string expected = kOld.substr(0, 694) + kOld.substr(2 * kTaskRecordSize);
   auto remove = [this](RecordFile& file) {
     terminal.Line("2");
     DeleteTask(console, file);
   };
+  const int openCalls = OpenCalls();
   const std::vector<Call> made = CleanCalls(remove, expected);
   const int calls = static_cast<int>(made.size());
   // What the disk cannot show afterwards: the copy reaches the disk before it replaces the task
@@ -153,23 +170,17 @@ TEST_F(FaultTest, DeleteStopsAtEveryFailureWithTheTaskFileWhole) {
         FaultyRun([at](FaultyFileSystem& system) { system.FailAt(at, EIO); }, remove);
     std::string now = TaskFileBytes();
     EXPECT_TRUE(now == kOld || now == expected) << "a task file of " << now.size() << " bytes";
-    if (at == 1) {
+    EXPECT_EQ(directory.Listing(), "MERKO.DAT") << "no temporary file is left";
+    Call call = made[static_cast<std::size_t>(at - 1)];
+    if (at <= openCalls) {
       EXPECT_EQ(child.Status, 0);
       EXPECT_EQ(now, kOld);
-      EXPECT_EQ(directory.Listing(), "MERKO.DAT");
-      continue;
-    }
-    if (made[static_cast<std::size_t>(at - 1)] == Call::Unlink && at < calls) {
-      // Removing a left-over temporary name before the copy may fail (there usually is none);
-      // the delete goes on and ends as without the fault.
-      EXPECT_EQ(child.Status, 0);
+    } else if (child.Status == 0) {
+      EXPECT_TRUE(call == Call::ChangeOwner || call == Call::PathStatus) << static_cast<int>(call);
       EXPECT_EQ(now, expected);
-      continue;
-    }
-    EXPECT_TRUE(child.Status == 160 || child.Status == 161) << child.Status;
-    ExpectStopReport(child);
-    if (auto temp = ReadFile("MERKO.TMP")) {
-      EXPECT_EQ(temp->size() % 694, 0u);
+    } else {
+      EXPECT_TRUE(child.Status == 160 || child.Status == 161) << child.Status;
+      ExpectStopReport(child);
     }
   }
 }
@@ -205,13 +216,55 @@ TEST_F(FaultTest, ListStopsAtEveryFailure) {
     EXPECT_EQ(m, SampleRecord(2).Coeffs);
   };
   const int calls = CleanRun(load, kOld);
-  for (int at = 2; at <= calls; ++at) {
+  for (int at = OpenCalls() + 1; at <= calls; ++at) {
     SCOPED_TRACE("call " + std::to_string(at));
     testing::ChildResult child =
         FaultyRun([at](FaultyFileSystem& system) { system.FailAt(at, EIO); }, load);
     EXPECT_TRUE(child.Status == 160 || child.Status == 161) << child.Status;
     ExpectStopReport(child);
     EXPECT_EQ(TaskFileBytes(), kOld);
+  }
+}
+
+// An ending signal that arrives inside a save's write waits until the partial record is cut
+// back, and inside a delete until the rename is made; then it ends the program at once. The
+// signal is sent just before the cut-back and just before the rename, where acting on it at once
+// would leave a partial record or a left-over copy.
+TEST_F(FaultTest, EndingSignalsWaitForTheCriticalSteps) {
+  struct Case {
+    int Signal;
+    bool Saving;
+  };
+  const Case cases[] = {{SIGTERM, true}, {SIGHUP, true},   {SIGINT, true},
+                        {SIGQUIT, true}, {SIGTERM, false}, {SIGHUP, false}};
+  const std::string deleted = kOld.substr(kTaskRecordSize);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(strsignal(c.Signal)) + (c.Saving ? ", save" : ", delete"));
+    testing::ChildResult child = FaultyRun(
+        [&c](FaultyFileSystem& system) {
+          rlimit noCore{0, 0};
+          setrlimit(RLIMIT_CORE, &noCore);
+          std::signal(c.Signal, SIG_DFL);
+          Call at = c.Saving ? Call::Truncate : Call::Rename;
+          if (c.Saving) system.FullDiskAt(1);  // every write is short
+          system.BeforeCall = [&c, at](Call call) {
+            if (call == at) kill(getpid(), c.Signal);
+          };
+        },
+        [&](RecordFile& file) {
+          if (c.Saving) {
+            terminal.Line("neu");
+            SaveTask(console, SampleMatrix(5), 3, file);
+          } else {
+            terminal.Line("1");
+            DeleteTask(console, file);
+          }
+          std::printf("went on");
+        });
+    EXPECT_EQ(child.Signal, c.Signal) << "status " << child.Status;
+    EXPECT_EQ(child.Output, "") << "the program went on after the signal";
+    EXPECT_EQ(TaskFileBytes(), c.Saving ? kOld : deleted);
+    EXPECT_EQ(directory.Listing(), "MERKO.DAT");
   }
 }
 

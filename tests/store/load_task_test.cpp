@@ -204,6 +204,25 @@ TEST_F(LoadTaskTest, MissingOrUnopenableTaskFileEndsSilently) {
   }
 }
 
+// Listing and loading only read: a task file that may not be written is listed and loaded all the
+// same, and stays as it is.
+TEST_F(LoadTaskTest, ReadOnlyTaskFileIsListedAndLoaded) {
+  WriteFile("MERKO.DAT", SampleFile(3));
+  std::filesystem::permissions(directory.Path(), std::filesystem::perms(0755));
+  std::filesystem::permissions("MERKO.DAT", std::filesystem::perms(0444));
+  testing::ChildResult child = testing::RunInChild([this] {
+    if (!testing::BecomeUnprivileged()) _exit(90);
+    std::vector<std::string> page;
+    terminal.Key('n').Then([&] { page = ListWindow(); }).Line("2");
+    Load();
+    bool loaded = varCount == 3 && matrix == SampleMatrix(2);
+    std::printf("%s%s", page == Page(true, 1, 3) ? "listed " : "", loaded ? "loaded" : "");
+  });
+  EXPECT_EQ(child.Status, 0);
+  EXPECT_EQ(child.Output, "listed loaded");
+  EXPECT_EQ(ReadFile("MERKO.DAT"), SampleFile(3));
+}
+
 TEST_F(LoadTaskTest, FindsTheTaskFileWhateverItsSpelling) {
   WriteFile("merko.dat", SampleFile(2));
   terminal.Key('n').Line("2");

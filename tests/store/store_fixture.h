@@ -129,9 +129,11 @@ inline std::string StatusText(std::string_view utf8Text, std::size_t cp437Length
   return line;
 }
 
-// What a child process left behind: its exit status (-1 after a signal) and its standard output.
+// What a child process left behind: its exit status (-1 after a signal), the signal that ended
+// it (0 when it exited) and its standard output.
 struct ChildResult {
   int Status = -1;
+  int Signal = 0;
   std::string Output;
 };
 
@@ -160,6 +162,7 @@ inline ChildResult RunInChild(const std::function<void()>& body) {
   int status = 0;
   waitpid(pid, &status, 0);
   result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.Signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   return result;
 }
 
@@ -174,7 +177,24 @@ inline bool BecomeUnprivileged() {
 // over all calls), and a look at the disk before every call.
 class FaultyFileSystem final : public FileSystem {
  public:
-  enum class Call { Open, ReadAt, WriteAt, Length, Sync, Truncate, Close, Unlink, Rename, SyncDir };
+  enum class Call {
+    Open,
+    ReadAt,
+    WriteAt,
+    Length,
+    Status,
+    PathStatus,
+    ReadLink,
+    Lock,
+    ChangeOwner,
+    ChangeMode,
+    Sync,
+    Truncate,
+    Close,
+    Unlink,
+    Rename,
+    SyncDir
+  };
 
   // Call number `at` fails with `error`; the calls after it work again.
   void FailAt(int at, int error) {
@@ -213,6 +233,30 @@ class FaultyFileSystem final : public FileSystem {
     if (Fails(Call::Length)) return -1;
     return system_.Length(fd, length);
   }
+  int Status(int fd, struct stat& info) override {
+    if (Fails(Call::Status)) return -1;
+    return system_.Status(fd, info);
+  }
+  int PathStatus(const char* path, struct stat& info, bool followLinks) override {
+    if (Fails(Call::PathStatus)) return -1;
+    return system_.PathStatus(path, info, followLinks);
+  }
+  int ReadLink(const char* path, std::string& target) override {
+    if (Fails(Call::ReadLink)) return -1;
+    return system_.ReadLink(path, target);
+  }
+  int Lock(int fd, int operation) override {
+    if (Fails(Call::Lock)) return -1;
+    return system_.Lock(fd, operation);
+  }
+  int ChangeOwner(int fd, uid_t owner, gid_t group) override {
+    if (Fails(Call::ChangeOwner)) return -1;
+    return system_.ChangeOwner(fd, owner, group);
+  }
+  int ChangeMode(int fd, mode_t mode) override {
+    if (Fails(Call::ChangeMode)) return -1;
+    return system_.ChangeMode(fd, mode);
+  }
   int Sync(int fd) override {
     if (Fails(Call::Sync)) return -1;
     return system_.Sync(fd);
@@ -239,9 +283,9 @@ class FaultyFileSystem final : public FileSystem {
     if (Fails(Call::Rename)) return -1;
     return system_.Rename(from, to);
   }
-  int SyncDirectory() override {
+  int SyncDirectory(const char* path) override {
     if (Fails(Call::SyncDir)) return -1;
-    return system_.SyncDirectory();
+    return system_.SyncDirectory(path);
   }
 
  private:

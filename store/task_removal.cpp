@@ -1,0 +1,122 @@
+#include "store/task_removal.h"
+
+#include <array>
+#include <span>
+#include <string>
+
+#include "console/io_error.h"
+#include "console/io_places.h"
+#include "store/task_file.h"
+#include "store/terminating_signals.h"
+
+namespace merko {
+namespace {
+
+// Records are carried across in blocks of about 128 KiB, so that a large file is copied at the
+// pace of the disk rather than of one call per record.
+constexpr std::size_t kBlockRecords = 189;
+
+// A stop of the delete after its temporary file is made removes that file first, so that no copy
+// is left to fill the disk.
+void StopDiscarding(RecordFile& temp, IoPlace place) {
+  if (PendingIoError() == 0) return;
+  temp.Discard();
+  CheckIo(place);
+}
+
+// Writes records [first, last] (1-based numbers) of the block that starts with record
+// `blockFirst` to the temporary file; nothing when the range is empty.
+void CopyRange(RecordFile& temp, std::span<const std::uint8_t> block, std::int64_t blockFirst,
+               std::int64_t first, std::int64_t last) {
+  if (first > last) return;
+  std::size_t size = temp.RecordSize();
+  auto from = static_cast<std::size_t>(first - blockFirst) * size;
+  auto records = static_cast<std::size_t>(last - first + 1);
+  temp.WriteRecords(block.subspan(from, records * size));
+  StopDiscarding(temp, places::kDeleteWrite);
+}
+
+}  // namespace
+
+bool CopyAllBut(RecordFile& taskFile, RecordFile& temp, std::int64_t k) {
+  std::array<std::uint8_t, kBlockRecords * kTaskRecordSize> block;
+  bool removed = false;
+  bool atEnd = false;
+  do {
+    std::size_t got = taskFile.ReadRecords(block);
+    StopDiscarding(temp, places::kDeleteRead);
+    std::int64_t last = taskFile.Position();
+    StopDiscarding(temp, places::kDeletePosition);
+    std::int64_t first = last - static_cast<std::int64_t>(got) + 1;
+    std::span<const std::uint8_t> read(block.data(), got * kTaskRecordSize);
+    if (k >= first && k <= last) {
+      CopyRange(temp, read, first, first, k - 1);
+      CopyRange(temp, read, first, k + 1, last);
+      removed = true;
+    } else {
+      CopyRange(temp, read, first, first, last);
+    }
+    atEnd = taskFile.AtEnd();
+    StopDiscarding(temp, places::kDeleteEndTest);
+  } while (!atEnd);
+  return removed;
+}
+
+Removal RemoveTask(RecordFile& taskFile, std::int64_t k) {
+  // Another instance's save or delete ends first; then the number is checked against the file
+  // as it is by now.
+  taskFile.Lock(RecordFile::LockKind::Exclusive);
+  CheckIo(places::kDeleteLock);
+  std::int64_t count = taskFile.Count();
+  CheckIo(places::kDeleteRecount);
+  if (k > count) {
+    taskFile.Close();
+    CheckIo(places::kDeleteCloseTask);
+    return Removal::NoSuchTask;
+  }
+  // A trailing partial record would stop the copy at its end; it stops the delete before
+  // anything is written.
+  std::int64_t length = taskFile.Length();
+  CheckIo(places::kDeleteWholeRecords);
+  if (length % static_cast<std::int64_t>(kTaskRecordSize) != 0) {
+    SetIoError(100);
+    CheckIo(places::kDeleteWholeRecords);
+  }
+  struct stat model = taskFile.Status();
+  CheckIo(places::kDeleteStatus);
+  // The file the task file's name leads to is replaced, beside it: a link to it stays a link.
+  std::string target = taskFile.LinkTarget();
+  std::size_t slash = target.rfind('/');
+  RecordFile temp(kTaskRecordSize, taskFile.System());
+  temp.Assign((slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) +
+              kTempFileName);
+  // No spelling of the temporary name may stay to be opened in its place, and none is opened
+  // through: whatever is there by the time of the create, even a link, fails the delete, and
+  // is not this delete's to remove.
+  temp.EraseEverySpelling(target);
+  temp.CreateNew(model.st_mode & 07777);
+  CheckIo(places::kDeleteCreateTemp);
+  temp.TakeOwnership(model);
+  StopDiscarding(temp, places::kDeleteTempOwner);
+  (void)CopyAllBut(taskFile, temp, k);
+  // The new file must be whole on the disk before it takes the old one's place.
+  temp.Flush();
+  StopDiscarding(temp, places::kDeleteFlush);
+  temp.Close();
+  StopDiscarding(temp, places::kDeleteCloseTemp);
+  {
+    // One rename replaces the task file: at every moment the disk holds either all the old
+    // tasks or all but the deleted one, never neither.
+    TerminatingSignalsHeld held;
+    temp.RenameOver(target);
+  }
+  StopDiscarding(temp, places::kDeleteReplace);
+  temp.FlushDirectory();
+  CheckIo(places::kDeleteFlushDirectory);
+  // The lock is held up to here, so that a waiting instance finds the new file.
+  taskFile.Close();
+  CheckIo(places::kDeleteCloseTask);
+  return Removal::Removed;
+}
+
+}  // namespace merko

@@ -1,0 +1,21 @@
+#pragma once
+// While one of these lives, the signals that end the program (interrupt, termination, hang-up,
+// quit) wait; they take effect the moment it ends. For the steps that must not be cut in two: a
+// save's write up to its cut-back, the rename that replaces the task file.
+
+#include <csignal>
+
+namespace merko {
+
+class TerminatingSignalsHeld {
+ public:
+  TerminatingSignalsHeld();
+  ~TerminatingSignalsHeld();
+  TerminatingSignalsHeld(const TerminatingSignalsHeld&) = delete;
+  TerminatingSignalsHeld& operator=(const TerminatingSignalsHeld&) = delete;
+
+ private:
+  sigset_t previous_{};
+};
+
+}  // namespace merko
