@@ -5,6 +5,7 @@
 #include "console/dialogs.h"
 #include "console/help_screen.h"
 #include "console/io_places.h"
+#include "console/layout.h"
 #include "matrix/correct_system.h"
 #include "matrix/enter_system.h"
 #include "matrix/show_system.h"
@@ -23,7 +24,7 @@ enum class Command { Help, Save, Load, Delete, New, Correct, Show, Solve, Printe
 int UpperCase(int code) { return code >= 'a' && code <= 'z' ? code - 32 : code; }
 
 void DrawKeyLine(Console& console, bool printerOn) {
-  console.SetWindow(1, 25, 80, 25);
+  console.SetWindow(kKeyLineWindow);
   StatusColours(console);
   console.ClearToEol();
   TextChannel& screen = console.Screen();
@@ -74,7 +75,7 @@ void MenuStep(Console& console, ProgramState& state) {
   DrawKeyLine(console, state.PrinterOn);
   Command command = ReadCommand(console);
   NormalColours(console);
-  console.SetWindow(2, 4, 79, 24);
+  console.SetWindow(kCommandWindow);
   switch (command) {
     case Command::Help: ShowHelp(console); break;
     case Command::Save:

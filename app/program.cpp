@@ -6,6 +6,7 @@
 #include "app/program_state.h"
 #include "console/dialogs.h"
 #include "console/io_places.h"
+#include "console/layout.h"
 #include "store/task_file.h"
 
 namespace merko {
@@ -13,7 +14,7 @@ namespace merko {
 int RunProgram(Console& console, Printer& printer) {
   // The program state is large (three matrices); it lives on the heap for the whole run.
   auto state = std::make_unique<ProgramState>(console, printer);
-  console.SetWindow(1, 1, 80, 25);
+  console.SetWindow(kWholeScreen);
   console.SetAttribute(console.StartupAttribute());
   console.ClearWindow();
   EnableNumLock(console);
@@ -29,7 +30,7 @@ int RunProgram(Console& console, Printer& printer) {
   do {
     MenuStep(console, *state);
   } while (!state->QuitRequested);
-  console.SetWindow(1, 1, 80, 25);
+  console.SetWindow(kWholeScreen);
   console.ClearWindow();
   state->OutputChannel.BindToScreen();
   return 0;

@@ -7,11 +7,10 @@
 #include <cstdint>
 #include <string_view>
 
+#include "console/attributes.h"
 #include "console/console.h"
 
 namespace merko {
-
-inline constexpr std::uint8_t kStatusAttribute = 120;
 
 void StatusColours(Console& console);
 void NormalColours(Console& console);

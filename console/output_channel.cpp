@@ -1,5 +1,6 @@
 #include "console/output_channel.h"
 
+#include "console/attributes.h"
 #include "console/cp437.h"
 #include "console/dialogs.h"
 #include "console/io_places.h"
@@ -44,11 +45,11 @@ void SwitchPrinter(Console& console, bool& printerOn, char& kind, ReportChannel&
 
 void PauseForReturn(Console& console, char outputKind, TextChannel& channel) {
   if (outputKind == 'B') {
-    console.SetAttribute(240);
+    console.SetAttribute(kPromptAttribute);
     console.MoveCursor(50, console.CursorRow());
     WriteText(console.Screen(), " Weiter mit < RETURN > !! ", 0);
     CheckIo(places::kPausePrompt);
-    console.SetAttribute(15);
+    console.SetAttribute(kBrightAttribute);
     int code;
     do {
       code = console.ReadKey();

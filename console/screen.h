@@ -6,11 +6,13 @@
 #include <array>
 #include <cstdint>
 
+#include "console/attributes.h"
+
 namespace merko {
 
 struct Cell {
   std::uint8_t Code = ' ';
-  std::uint8_t Attribute = 7;
+  std::uint8_t Attribute = kNormalAttribute;
   friend bool operator==(const Cell&, const Cell&) = default;
 };
 
@@ -19,7 +21,7 @@ class ScreenModel {
   static constexpr int kColumns = 80;
   static constexpr int kRows = 25;
 
-  explicit ScreenModel(std::uint8_t startupAttribute = 7);
+  explicit ScreenModel(std::uint8_t startupAttribute = kNormalAttribute);
 
   // Absolute, 1-based; ignored unless 1 <= left <= right <= 80 and 1 <= top <= bottom <= 25.
   // Moves the cursor to the window's top-left.

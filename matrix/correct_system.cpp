@@ -3,6 +3,7 @@
 #include "console/cp437.h"
 #include "console/dialogs.h"
 #include "console/edit_number.h"
+#include "console/layout.h"
 #include "matrix/show_system.h"
 
 namespace merko {
@@ -31,9 +32,10 @@ void CorrectSystem(Console& console, Matrix& matrix, std::int16_t n) {
     }
     std::int16_t column = 1;
     AskInteger(console, kColumnPrompt, column, 1, static_cast<std::int16_t>(n + 1));
-    console.SetWindow(2, 4, 79, 23);
+    console.SetWindow(kDialogWindow);
     NormalColours(console);
-    EditNumber(console, 7 * column + 2, row + 5, 6, 2, matrix[row][column]);
+    EditNumber(console, GridColumn(column), GridRow(row), kGridFieldWidth, kGridDecimals,
+               matrix[row][column]);
     ShowSystem(console, matrix, n);
     bool right = false;
     AskYesNo(console, kConfirm, right);

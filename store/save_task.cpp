@@ -5,6 +5,7 @@
 #include "console/cp437.h"
 #include "console/dialogs.h"
 #include "console/io_error.h"
+#include "console/layout.h"
 #include "matrix/show_system.h"
 #include "store/task_file.h"
 #include "store/task_record.h"
@@ -77,7 +78,7 @@ void SaveTask(Console& console, Matrix matrix, std::int16_t varCount, RecordFile
     return;
   }
   ShowSystem(console, matrix, varCount);
-  console.SetWindow(1, 25, 79, 25);
+  console.SetWindow(kStatusLineWindow);
   StatusColours(console);
   console.ClearToEol();
   TextChannel& screen = console.Screen();
