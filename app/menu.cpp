@@ -1,10 +1,14 @@
 #include "app/menu.h"
 
+#include <array>
+#include <cstddef>
+
 #include "app/solve_command.h"
 #include "console/cp437.h"
 #include "console/dialogs.h"
 #include "console/help_screen.h"
 #include "console/io_places.h"
+#include "console/keys.h"
 #include "console/layout.h"
 #include "matrix/correct_system.h"
 #include "matrix/enter_system.h"
@@ -20,6 +24,11 @@ constexpr const char* kKeyLine = "F1-Hilf F2-Sav F3-Lad F4-reMov F5-Neu F6-Korr 
 const std::string kEndQuestion = "Programm wirklich beenden ? (j/n) ";
 
 enum class Command { Help, Save, Load, Delete, New, Correct, Show, Solve, Printer, End };
+
+// The commands of F1 to F9, in key order.
+constexpr std::array<Command, keys::kScanF9 - keys::kScanF1 + 1> kFunctionKeyCommands = {
+    Command::Help,    Command::Save, Command::Load,  Command::Delete, Command::New,
+    Command::Correct, Command::Show, Command::Solve, Command::Printer};
 
 int UpperCase(int code) { return code >= 'a' && code <= 'z' ? code - 32 : code; }
 
@@ -48,7 +57,7 @@ bool FirstKey(int code, Command& command) {
     case 'R': command = Command::Solve; return true;
     case 'D': command = Command::Printer; return true;
     case 'E':
-    case 27: command = Command::End; return true;
+    case keys::kEscape: command = Command::End; return true;
     default: return false;
   }
 }
@@ -57,15 +66,17 @@ Command ReadCommand(Console& console) {
   Command command{};
   for (;;) {
     int code = UpperCase(console.ReadKey());
-    if (code == 0) break;
+    if (code == keys::kExtended) break;
     if (FirstKey(code, command)) return command;
   }
   // After the 0 of an extended key: ESC or the second codes of F1 to F9. The codes are tested
   // one by one, so the 0 in front of another extended key is simply passed over.
   for (;;) {
     int code = console.ReadKey();
-    if (code == 27) return Command::End;
-    if (code >= 59 && code <= 67) return static_cast<Command>(code - 59);
+    if (code == keys::kEscape) return Command::End;
+    if (code >= keys::kScanF1 && code <= keys::kScanF9) {
+      return kFunctionKeyCommands[static_cast<std::size_t>(code - keys::kScanF1)];
+    }
   }
 }
 

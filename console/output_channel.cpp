@@ -4,6 +4,7 @@
 #include "console/cp437.h"
 #include "console/dialogs.h"
 #include "console/io_places.h"
+#include "console/keys.h"
 
 namespace merko {
 
@@ -53,8 +54,8 @@ void PauseForReturn(Console& console, char outputKind, TextChannel& channel) {
     int code;
     do {
       code = console.ReadKey();
-    } while (code != 13 && code != 27);
-    if (code == 27) return;
+    } while (code != keys::kReturn && code != keys::kEscape);
+    if (code == keys::kEscape) return;
     console.MoveCursor(50, console.CursorRow());
     console.ClearToEol();
   }
