@@ -13,7 +13,6 @@
 namespace merko {
 namespace {
 
-const std::string kNoSystem = "Bitte zuerst eine Matrix eingeben !";
 const std::string kSingleStepQuestion = "Einzelschritt-Modus ? (j/n) ";
 const std::string kOverflow = "Zahlenbereich überschritten !"_cp437;
 

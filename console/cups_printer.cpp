@@ -5,11 +5,11 @@
 #include <cstring>
 
 #include "console/cp437.h"
+#include "console/io_error.h"
 
 namespace merko {
 namespace {
 
-constexpr std::uint8_t kReady = 144;
 constexpr const char* kJobTitle = "MERKO";
 
 bool Ready(const cups_dest_t& dest) {
@@ -44,7 +44,7 @@ std::uint8_t CupsPrinter::Status() {
   if (dest == nullptr) return 0;
   const bool ready = Ready(*dest);
   cupsFreeDests(1, dest);
-  return ready ? kReady : 0;
+  return ready ? kPrinterReady : 0;
 }
 
 bool CupsPrinter::OpenJob() {
@@ -81,12 +81,12 @@ void CupsPrinter::DropJob(bool cancel) {
 }
 
 int CupsPrinter::Write(std::string_view text) {
-  if (jobId_ == 0 && !OpenJob()) return kDeviceFailure;
+  if (jobId_ == 0 && !OpenJob()) return DeviceWriteFault;
   const std::string utf8 = PrintableText(text);
   if (utf8.empty()) return 0;
   if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, utf8.data(), utf8.size()) != HTTP_STATUS_CONTINUE) {
     DropJob(true);
-    return kDeviceFailure;
+    return DeviceWriteFault;
   }
   return 0;
 }
@@ -95,7 +95,7 @@ int CupsPrinter::Finish() {
   if (jobId_ == 0) return 0;
   const ipp_status_t status = cupsFinishDestDocument(CUPS_HTTP_DEFAULT, dest_, info_);
   DropJob(false);
-  return status > IPP_STATUS_OK_CONFLICTING ? kDeviceFailure : 0;
+  return status > IPP_STATUS_OK_CONFLICTING ? DeviceWriteFault : 0;
 }
 
 }  // namespace merko

@@ -18,15 +18,13 @@ namespace merko {
 // program writes (the bell, 7) pass as they are.
 [[nodiscard]] std::string PrintableText(std::string_view cp437);
 
-// Ready (status 144: not busy and selected) when a default destination exists, its
-// printer-state is idle or processing and it accepts jobs; otherwise 0. The text of one solve
+// Ready (status kPrinterReady) when a default destination exists, its printer-state is idle or
+// processing and it accepts jobs; otherwise 0. The text of one solve
 // command is one job of type text/plain: created at the first write, every write passed on as it
 // comes, completed by Finish. A job that cannot be created, written or completed is a device
-// failure, code 160.
+// write fault.
 class CupsPrinter final : public Printer {
  public:
-  static constexpr int kDeviceFailure = 160;
-
   CupsPrinter() = default;
   ~CupsPrinter() override;
   CupsPrinter(const CupsPrinter&) = delete;

@@ -28,7 +28,7 @@ int ReportChannel::Deliver(std::string_view text) {
 
 void SwitchPrinter(Console& console, bool& printerOn, char& kind, ReportChannel& channel) {
   if (printerOn) {
-    if ((channel.Device().Status() & 144) == 144) {
+    if ((channel.Device().Status() & kPrinterReady) == kPrinterReady) {
       channel.BindToPrinter();
       kind = 'D';
     } else {

@@ -6,12 +6,16 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "console/io_error.h"
 #include "console/text_channel.h"
 
 namespace merko {
 
-// The printer as the program sees it: a status byte (ready when bits 7 and 4, not busy and
-// selected, are both set) and a device that takes text. The text of one solve command is one
+// The status bits of a ready printer, both set: 7 not busy and 4 selected.
+inline constexpr std::uint8_t kPrinterReady = 144;
+
+// The printer as the program sees it: a status byte (ready when it has both kPrinterReady bits)
+// and a device that takes text. The text of one solve command is one
 // print job: the device opens it with the first write and ends it at Finish.
 class Printer {
  public:
@@ -28,7 +32,7 @@ class Printer {
 class NoPrinter final : public Printer {
  public:
   std::uint8_t Status() override { return 0; }
-  int Write(std::string_view) override { return 160; }
+  int Write(std::string_view) override { return DeviceWriteFault; }
   int Finish() override { return 0; }
 };
 

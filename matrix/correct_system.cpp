@@ -9,7 +9,6 @@
 namespace merko {
 namespace {
 
-const char* const kNoSystem = "Bitte zuerst eine Matrix eingeben !";
 const std::string kRowPrompt = " Änderung in  Zeile (0 für keine Änderung) -->  "_cp437;
 const char* const kColumnPrompt = " Spalte  -->  ";
 const char* const kConfirm = "Matrix richtig ? (j,n) ";

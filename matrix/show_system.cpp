@@ -6,7 +6,6 @@
 namespace merko {
 namespace {
 
-const char* const kNoSystem = "Bitte zuerst eine Matrix eingeben !";
 const char* const kHeading = "Das lineare Gleichungssystem lautet:";
 
 // The largest system the matrix holds: rows 1 to 9, the right-hand side in column 10.

@@ -13,27 +13,23 @@
 namespace merko {
 namespace {
 
-constexpr int kShortRead = 100;
-constexpr int kShortWrite = 101;
-constexpr int kNotOpen = 103;
-
 void Fail(int code) { SetIoError(code); }
 
 }  // namespace
 
 int IoCodeFromErrno(int error, bool writing) {
   switch (error) {
-    case ENOENT: return 2;
-    case ENOTDIR: return 3;
+    case ENOENT: return FileNotFound;
+    case ENOTDIR: return PathNotFound;
     case EMFILE:
-    case ENFILE: return 4;
+    case ENFILE: return TooManyOpenFiles;
     case EACCES:
-    case EPERM: return 5;
+    case EPERM: return AccessDenied;
     case ENOSPC:
-    case EFBIG: return kShortWrite;
-    case EROFS: return 150;
-    case EIO: return writing ? 160 : 161;
-    default: return 162;
+    case EFBIG: return ShortWrite;
+    case EROFS: return WriteProtected;
+    case EIO: return writing ? DeviceWriteFault : DeviceReadFault;
+    default: return HardwareFailure;
   }
 }
 
@@ -74,7 +70,7 @@ void RecordFile::OpenOrCreate() { OpenWith(O_CREAT, true); }
 
 std::size_t RecordFile::ReadRecords(std::span<std::uint8_t> block) {
   if (fd_ < 0) {
-    Fail(kNotOpen);
+    Fail(FileNotOpen);
     return 0;
   }
   std::size_t want = block.size() / recordSize_ * recordSize_;
@@ -92,7 +88,7 @@ std::size_t RecordFile::ReadRecords(std::span<std::uint8_t> block) {
   }
   std::size_t records = got / recordSize_;
   if (records == 0) {
-    Fail(kShortRead);
+    Fail(ShortRead);
     return 0;
   }
   position_ += static_cast<std::int64_t>(records * recordSize_);
@@ -101,7 +97,7 @@ std::size_t RecordFile::ReadRecords(std::span<std::uint8_t> block) {
 
 void RecordFile::WriteRecords(std::span<const std::uint8_t> block) {
   if (fd_ < 0) {
-    Fail(kNotOpen);
+    Fail(FileNotOpen);
     return;
   }
   std::size_t want = block.size();
@@ -118,7 +114,7 @@ void RecordFile::WriteRecords(std::span<const std::uint8_t> block) {
     done += static_cast<std::size_t>(n);
   }
   if (done < want) {
-    Fail(kShortWrite);
+    Fail(ShortWrite);
     return;
   }
   position_ += static_cast<std::int64_t>(want);
@@ -134,7 +130,7 @@ void RecordFile::Write(std::span<const std::uint8_t> record) {
 
 void RecordFile::Seek(std::int64_t record) {
   if (fd_ < 0) {
-    Fail(kNotOpen);
+    Fail(FileNotOpen);
     return;
   }
   position_ = record * static_cast<std::int64_t>(recordSize_);
@@ -142,7 +138,7 @@ void RecordFile::Seek(std::int64_t record) {
 
 std::int64_t RecordFile::Position() {
   if (fd_ < 0) {
-    Fail(kNotOpen);
+    Fail(FileNotOpen);
     return 0;
   }
   return position_ / static_cast<std::int64_t>(recordSize_);
@@ -150,7 +146,7 @@ std::int64_t RecordFile::Position() {
 
 std::int64_t RecordFile::Count() {
   if (fd_ < 0) {
-    Fail(kNotOpen);
+    Fail(FileNotOpen);
     return 0;
   }
   off_t length = 0;
@@ -163,7 +159,7 @@ std::int64_t RecordFile::Count() {
 
 bool RecordFile::AtEnd() {
   if (fd_ < 0) {
-    Fail(kNotOpen);
+    Fail(FileNotOpen);
     return false;
   }
   off_t length = 0;
@@ -176,7 +172,7 @@ bool RecordFile::AtEnd() {
 
 void RecordFile::Flush() {
   if (fd_ < 0) {
-    Fail(kNotOpen);
+    Fail(FileNotOpen);
     return;
   }
   if (system_->Sync(fd_) != 0) Fail(IoCodeFromErrno(errno, true));
@@ -184,7 +180,7 @@ void RecordFile::Flush() {
 
 void RecordFile::Truncate(std::int64_t records) {
   if (fd_ < 0) {
-    Fail(kNotOpen);
+    Fail(FileNotOpen);
     return;
   }
   if (system_->Truncate(
@@ -195,7 +191,7 @@ void RecordFile::Truncate(std::int64_t records) {
 
 void RecordFile::Close() {
   if (fd_ < 0) {
-    Fail(kNotOpen);
+    Fail(FileNotOpen);
     return;
   }
   int result = system_->Close(fd_);

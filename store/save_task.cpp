@@ -13,7 +13,6 @@
 namespace merko {
 namespace {
 
-const std::string kNoSystem = "Bitte zuerst eine Matrix eingeben ! ";
 const std::string kPrompt = " LGS speichern -> Bezeichnung: ";
 const std::string kCannotSave = "Speichern nicht möglich ! (Fehler "_cp437;
 constexpr std::uint8_t kFieldChar = 177;  // ▒
@@ -74,7 +73,7 @@ int AppendRecord(RecordFile& taskFile, const TaskRecordBytes& bytes) {
 
 void SaveTask(Console& console, Matrix matrix, std::int16_t varCount, RecordFile& taskFile) {
   if (varCount < 2) {
-    ShowMessage(console, kNoSystem);
+    ShowMessage(console, kNoSystemWithBlank);
     return;
   }
   ShowSystem(console, matrix, varCount);

@@ -9,7 +9,7 @@ void PrepareTaskFile(RecordFile& taskFile) {
   taskFile.Assign("MERKO.Dat");
   taskFile.Open();
   int code = TakeIoResult();
-  if (code == 2) {
+  if (code == FileNotFound) {
     // Not there yet: the first start in this directory. A new file gets the upper-case name.
     taskFile.Assign(kTaskFileName);
     taskFile.Create();

@@ -20,7 +20,7 @@ using testing::ScriptedTerminal;
 
 class FakePrinter final : public Printer {
  public:
-  std::uint8_t StatusByte = 144;
+  std::uint8_t StatusByte = kPrinterReady;
   int FailWith = 0;
   int StatusCalls = 0;
   int FinishCalls = 0;
