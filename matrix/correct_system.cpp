@@ -13,8 +13,6 @@ const std::string kRowPrompt = " Änderung in  Zeile (0 für keine Änderung) --
 const char* const kColumnPrompt = " Spalte  -->  ";
 const char* const kConfirm = "Matrix richtig ? (j,n) ";
 
-constexpr int kMaxVariables = kMatrixRows - 1;
-
 }  // namespace
 
 void CorrectSystem(Console& console, Matrix& matrix, std::int16_t n) {

@@ -8,9 +8,6 @@ namespace {
 
 const char* const kHeading = "Das lineare Gleichungssystem lautet:";
 
-// The largest system the matrix holds: rows 1 to 9, the right-hand side in column 10.
-constexpr int kMaxVariables = kMatrixRows - 1;
-
 }  // namespace
 
 void ShowSystem(Console& console, Matrix matrix, std::int16_t n) {

@@ -20,7 +20,6 @@ const std::string kNumberPrompt = "Welche Nummer ? (0 --> weiter, -1 --> Menü) 
 const std::string kFaultyRecord = "Aufgabe fehlerhaft, nicht geladen !";
 
 constexpr int kPageRecords = 18;
-constexpr int kMaxVariables = kMatrixRows - 1;
 
 // A title as the list shows it. The screen would act on the codes of bell, backspace, line feed
 // and carriage return instead of showing them, and a foreign file may hold them: they are shown
