@@ -3,11 +3,11 @@
 #include <array>
 #include <cstddef>
 
+#include "app/app_places.h"
 #include "app/solve_command.h"
 #include "console/cp437.h"
 #include "console/dialogs.h"
 #include "console/help_screen.h"
-#include "console/io_places.h"
 #include "console/keys.h"
 #include "console/layout.h"
 #include "matrix/correct_system.h"

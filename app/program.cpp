@@ -2,10 +2,10 @@
 
 #include <memory>
 
+#include "app/app_places.h"
 #include "app/menu.h"
 #include "app/program_state.h"
 #include "console/dialogs.h"
-#include "console/io_places.h"
 #include "console/layout.h"
 #include "store/task_file.h"
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "app/app_places.h"
 #include "console/cp437.h"
 #include "console/dialogs.h"
-#include "console/io_places.h"
 #include "matrix/show_system.h"
 #include "solver/back_substitute.h"
 #include "solver/eliminate.h"

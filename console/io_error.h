@@ -25,6 +25,10 @@ enum IoCode : int {
 };
 
 // Where a stopping operation sits in the program; reported as SSSS:OOOO by the I/O error stop.
+// Every stopping site has its own fixed place, so that a "Runtime error" report names where it
+// failed. Segments: 1 program shell, 2 console, 3 matrix editing, 4 task store, 5 solver; each
+// subsystem keeps its sites' places in its own <folder>_places.h. Offsets are fixed once given;
+// new sites take new numbers.
 struct IoPlace {
   std::uint16_t Segment = 0;
   std::uint16_t Offset = 0;

@@ -1,9 +1,9 @@
 #include "console/output_channel.h"
 
 #include "console/attributes.h"
+#include "console/console_places.h"
 #include "console/cp437.h"
 #include "console/dialogs.h"
-#include "console/io_places.h"
 #include "console/keys.h"
 
 namespace merko {

@@ -3,8 +3,8 @@
 #include "console/cp437.h"
 #include "console/dialogs.h"
 #include "console/edit_number.h"
-#include "console/io_places.h"
 #include "console/layout.h"
+#include "matrix/matrix_places.h"
 #include "matrix/show_system.h"
 
 namespace merko {

@@ -6,8 +6,8 @@
 #include "console/cp437.h"
 #include "console/dialogs.h"
 #include "console/io_error.h"
-#include "console/io_places.h"
 #include "matrix/show_system.h"
+#include "store/store_places.h"
 #include "store/task_record.h"
 
 namespace merko {
@@ -74,7 +74,7 @@ void LoadTask(Console& console, Matrix& matrix, std::int16_t& varCount, RecordFi
   WriteNewLine(screen);
   CheckIo(places::kListHeading);
   bool more = !taskFile.AtEnd();
-  CheckIo(places::kListEndTest);
+  CheckIo(places::kListFirstEndTest);
   while (more) {
     TaskRecordBytes bytes{};
     taskFile.Read(bytes);
@@ -86,7 +86,7 @@ void LoadTask(Console& console, Matrix& matrix, std::int16_t& varCount, RecordFi
     WriteNewLine(screen);
     CheckIo(places::kListLineOut);
     more = !taskFile.AtEnd();
-    CheckIo(places::kListEndTest);
+    CheckIo(places::kListNextEndTest);
     if (more && number % kPageRecords != 0) continue;
     std::int64_t count = taskFile.Count();
     CheckIo(places::kListCount);

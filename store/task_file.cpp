@@ -1,7 +1,7 @@
 #include "store/task_file.h"
 
 #include "console/io_error.h"
-#include "console/io_places.h"
+#include "store/store_places.h"
 
 namespace merko {
 

@@ -152,7 +152,11 @@ TEST_F(SolveCommandTest, APrinterThatFailsStopsTheProgram) {
     int FinishCode;
     const char* Stop;
   };
+  // Each line end of the title block stops at its own place.
   for (const Case& c : {Case{1, 0, "Runtime error 160 at 0005:0010\\."},
+                        Case{3, 0, "Runtime error 160 at 0005:0012\\."},
+                        Case{5, 0, "Runtime error 160 at 0005:0013\\."},
+                        Case{6, 0, "Runtime error 160 at 0005:0014\\."},
                         Case{0, 160, "Runtime error 160 at 0005:0030\\."}}) {
     EXPECT_EXIT(
         {

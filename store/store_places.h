@@ -1,30 +1,18 @@
 #pragma once
-// Every stopping site of the program with its own fixed place, so that a "Runtime error" report
-// names where it failed. Segments: 1 program shell, 2 console, 3 matrix editing, 4 task store,
-// 5 solver. Offsets are fixed once given; new sites take new numbers.
+// The stopping places of the task store (segment 4; the task file's preparation at start-up
+// has the program shell's segment 1).
 
 #include "console/io_error.h"
 
 namespace merko::places {
 
-// Program shell
+// Start-up
 inline constexpr IoPlace kCreateTaskFile{0x0001, 0x0010};
 inline constexpr IoPlace kCloseTaskFileAtStart{0x0001, 0x0011};
-inline constexpr IoPlace kOpenOutputChannel{0x0001, 0x0012};
-inline constexpr IoPlace kKeyLine{0x0001, 0x0020};
 
-// Console
-inline constexpr IoPlace kPausePrompt{0x0002, 0x0010};
-inline constexpr IoPlace kPauseNewLine{0x0002, 0x0011};
-
-// Matrix editing
-inline constexpr IoPlace kEntryHeading{0x0003, 0x0010};
-inline constexpr IoPlace kListElement{0x0003, 0x0020};
-inline constexpr IoPlace kListLine{0x0003, 0x0021};
-
-// Task store: list and load
+// List and load
 inline constexpr IoPlace kListHeading{0x0004, 0x0010};
-inline constexpr IoPlace kListEndTest{0x0004, 0x0011};
+inline constexpr IoPlace kListFirstEndTest{0x0004, 0x0011};
 inline constexpr IoPlace kListRead{0x0004, 0x0012};
 inline constexpr IoPlace kListPosition{0x0004, 0x0013};
 inline constexpr IoPlace kListLineOut{0x0004, 0x0014};
@@ -33,7 +21,9 @@ inline constexpr IoPlace kLoadSeek{0x0004, 0x0016};
 inline constexpr IoPlace kLoadRead{0x0004, 0x0017};
 inline constexpr IoPlace kListClose{0x0004, 0x0018};
 inline constexpr IoPlace kListCloseAtAbort{0x0004, 0x0019};
-// Task store: delete
+inline constexpr IoPlace kListNextEndTest{0x0004, 0x001A};
+
+// Delete
 inline constexpr IoPlace kDeleteCount{0x0004, 0x0030};
 inline constexpr IoPlace kDeleteCreateTemp{0x0004, 0x0031};
 inline constexpr IoPlace kDeleteReopen{0x0004, 0x0032};
@@ -49,11 +39,5 @@ inline constexpr IoPlace kDeleteEraseTemp{0x0004, 0x003B};
 inline constexpr IoPlace kDeleteFlush{0x0004, 0x003C};
 inline constexpr IoPlace kDeleteCloseUnchanged{0x0004, 0x003D};
 inline constexpr IoPlace kDeleteFlushDirectory{0x0004, 0x003E};
-
-// Solver
-inline constexpr IoPlace kTraceTitle{0x0005, 0x0010};
-inline constexpr IoPlace kTraceLine{0x0005, 0x0011};
-inline constexpr IoPlace kReportLine{0x0005, 0x0020};
-inline constexpr IoPlace kPrintJobEnd{0x0005, 0x0030};
 
 }  // namespace merko::places
