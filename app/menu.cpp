@@ -83,7 +83,7 @@ Command ReadCommand(Console& console) {
 }  // namespace
 
 void MenuStep(Console& console, ProgramState& state) {
-  DrawKeyLine(console, state.PrinterOn);
+  DrawKeyLine(console, state.OutputChannel.PrinterOn());
   Command command = ReadCommand(console);
   NormalColours(console);
   console.SetWindow(kCommandWindow);
@@ -105,8 +105,7 @@ void MenuStep(Console& console, ProgramState& state) {
     case Command::Show: ShowSystem(console, state.CurrentMatrix, state.VarCount); break;
     case Command::Solve: SolveCommand(console, state); break;
     case Command::Printer:
-      state.PrinterOn = !state.PrinterOn;
-      SwitchPrinter(console, state.PrinterOn, state.OutputKind, state.OutputChannel);
+      SwitchPrinter(console, !state.OutputChannel.PrinterOn(), state.OutputChannel);
       break;
     case Command::End: AskYesNo(console, kEndQuestion, state.QuitRequested); break;
   }

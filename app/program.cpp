@@ -21,10 +21,8 @@ int RunProgram(Console& console, Printer& printer) {
   DrawFrame(console);
   PrepareTaskFile(state->TaskFile);
   state->QuitRequested = false;
-  state->PrinterOn = false;
   state->VarCount = 0;
   state->OutputChannel.BindToScreen();
-  state->OutputKind = 'B';
   state->OutputChannel.Open();
   CheckIo(places::kOpenOutputChannel);
   do {

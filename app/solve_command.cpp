@@ -25,8 +25,8 @@ void SolveCommand(Console& console, ProgramState& state) {
   }
   AskYesNo(console, kSingleStepQuestion, state.SingleStep);
   state.WorkMatrix = state.CurrentMatrix;
-  const ReportSettings report{state.OutputChannel, state.OutputKind, state.PrinterOn,
-                              state.SingleStep};
+  const ReportSettings report{state.OutputChannel, state.OutputChannel.OutputKind(),
+                              state.OutputChannel.PrinterOn(), state.SingleStep};
   const bool solved =
       Eliminate(console, report, state.WorkMatrix, state.VarCount) &&
       BackSubstitute(state.WorkMatrix, state.VarCount, state.SolutionVector, state.BasisMatrix);

@@ -16,8 +16,6 @@ void ReportChannel::BindToScreen() {
 
 void ReportChannel::BindToPrinter() { onPrinter_ = true; }
 
-void ReportChannel::Open() {}
-
 int ReportChannel::FinishJob() { return onPrinter_ ? printer_.Finish() : 0; }
 
 int ReportChannel::Deliver(std::string_view text) {
@@ -26,20 +24,16 @@ int ReportChannel::Deliver(std::string_view text) {
   return 0;
 }
 
-void SwitchPrinter(Console& console, bool& printerOn, char& kind, ReportChannel& channel) {
+void SwitchPrinter(Console& console, bool printerOn, ReportChannel& channel) {
   if (printerOn) {
     if ((channel.Device().Status() & kPrinterReady) == kPrinterReady) {
       channel.BindToPrinter();
-      kind = 'D';
     } else {
       ShowMessage(console, "Drucker nicht bereit ! ");
-      printerOn = false;
       channel.BindToScreen();
-      kind = 'B';
     }
   } else {
     channel.BindToScreen();
-    kind = 'B';
   }
   channel.Open();
 }

@@ -43,11 +43,14 @@ class ReportChannel final : public TextChannel {
   // Releasing the printer ends its open job.
   void BindToScreen();
   void BindToPrinter();
-  // Opens the channel for writing on its destination.
-  void Open();
+  // Opening for writing is an empty step: both destinations take text at any time.
+  void Open() {}
   // Ends the open print job while the channel is on the printer; 0 or the device's error code.
   [[nodiscard]] int FinishJob();
-  [[nodiscard]] bool OnPrinter() const { return onPrinter_; }
+  // The printer state is held here alone: `PrinterOn` while the channel is on the printer, with
+  // `OutputKind` 'D'; otherwise 'B' for the screen.
+  [[nodiscard]] bool PrinterOn() const { return onPrinter_; }
+  [[nodiscard]] char OutputKind() const { return onPrinter_ ? 'D' : 'B'; }
   [[nodiscard]] Printer& Device() { return printer_; }
   int Deliver(std::string_view text) override;
 
@@ -57,9 +60,9 @@ class ReportChannel final : public TextChannel {
   bool onPrinter_ = false;
 };
 
-// Leaves the three consistent: printer on, kind 'D', channel on the printer; or printer off,
-// kind 'B', channel on the screen.
-void SwitchPrinter(Console& console, bool& printerOn, char& kind, ReportChannel& channel);
+// Puts the channel on the printer when `printerOn` asks for it and the printer is ready; on the
+// screen otherwise, after the message when the printer was asked for and is not ready.
+void SwitchPrinter(Console& console, bool printerOn, ReportChannel& channel);
 
 // After each listed matrix of the single-step trace: on the screen, a prompt and a wait for
 // Return or ESC; then a line end on the channel (none after ESC).

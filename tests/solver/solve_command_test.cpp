@@ -34,11 +34,7 @@ class SolveCommandTest : public ::testing::Test {
     state.CurrentMatrix = SystemOf(rows);
     state.VarCount = static_cast<std::int16_t>(rows.size());
   }
-  void PrinterOn() {
-    state.PrinterOn = true;
-    state.OutputKind = 'D';
-    state.OutputChannel.BindToPrinter();
-  }
+  void PrinterOn() { state.OutputChannel.BindToPrinter(); }
   std::string WindowRow(int row, int width) {
     return RowText(console.Model(), row + 3, 2, 1 + width);
   }
@@ -93,7 +89,7 @@ TEST_F(SolveCommandTest, APrintedSolveIsOneJobFinishedWhenTheCommandReturns) {
             "   0.00   0.00  │   1.00\r\n"
             "\r\n"
             "      Das LGS ist unlösbar.\r\n");
-  EXPECT_TRUE(state.OutputChannel.OnPrinter());
+  EXPECT_TRUE(state.OutputChannel.PrinterOn());
 
   term.Type("n").Line("3");
   System({{2, 1, 3}, {1, 3, 5}});
