@@ -56,9 +56,6 @@ class ScreenModel {
   [[nodiscard]] int WindowRight() const { return right_; }
   [[nodiscard]] int WindowBottom() const { return bottom_; }
 
-  // Increases whenever a cell changes, so that a terminal can skip unchanged screens.
-  [[nodiscard]] std::uint64_t Generation() const { return generation_; }
-
  private:
   void LineFeed();
   void Blank(int column, int row);
@@ -68,7 +65,6 @@ class ScreenModel {
   int cursorColumn_ = 1, cursorRow_ = 1;  // absolute
   std::uint8_t attribute_;
   int bells_ = 0;
-  std::uint64_t generation_ = 0;
 };
 
 }  // namespace merko

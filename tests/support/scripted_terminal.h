@@ -34,7 +34,7 @@ class ScriptedTerminal final : public Terminal {
   merko::Key NextKey() override;
   void Bell() override { bells_.push_back(now_); }
   void Tone(int hz) override { tones_.push_back({hz, now_}); }
-  void Silence() override { silences_.push_back(now_); }
+  void Silence() override {}
   void Wait(int milliseconds) override;
   void EnableNumLock() override { numLock_ = true; }
 
@@ -63,7 +63,6 @@ class ScriptedTerminal final : public Terminal {
   long long now_ = 0;
   std::vector<long long> bells_;
   std::vector<ToneEvent> tones_;
-  std::vector<long long> silences_;
   std::vector<int> waits_;
   const ScreenModel* screen_ = nullptr;
   bool numLock_ = false;
