@@ -2,14 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 
 #include "support/scripted_terminal.h"
+#include "support/table.h"
 
 namespace merko {
 namespace {
 
 using testing::RowText;
+using testing::RowTrace;
 
 void PutText(ScreenModel& screen, const std::string& text) {
   for (char c : text) screen.Put(static_cast<std::uint8_t>(c));
@@ -61,6 +64,7 @@ TEST(ScreenModel, SetWindowRejectsBadRectanglesAndKeepsTheOldOne) {
   for (auto [l, t, r, b] :
        {std::array{0, 1, 80, 25}, std::array{1, 1, 81, 25}, std::array{5, 1, 4, 25},
         std::array{1, 6, 80, 5}, std::array{1, 1, 80, 26}}) {
+    const RowTrace row(std::array{l, t, r, b});
     screen.SetWindow(l, t, r, b);
     EXPECT_EQ(screen.WindowLeft(), 2);
     EXPECT_EQ(screen.WindowBottom(), 23);

@@ -11,6 +11,7 @@
 
 #include "console/cups_printer.h"
 #include "support/scripted_terminal.h"
+#include "support/table.h"
 #include "tests/solver/solver_support.h"
 
 namespace merko {
@@ -136,6 +137,7 @@ TEST_F(ReportTest, DecimalsSetTheFieldWidth) {
   };
   for (const Case& c : {Case{"0", "    1", "   -2"},
                         Case{"18", "   0.500000000000000000", "  -2.250000000000000000"}}) {
+    const testing::RowTrace row(c.Typed);
     RecordingPrinter paper;
     ReportChannel channel(console, paper);
     channel.BindToPrinter();

@@ -58,6 +58,22 @@ void ScriptedTerminal::Wait(int milliseconds) {
   now_ += milliseconds;
 }
 
+}  // namespace merko::testing
+
+namespace merko {
+
+void PrintTo(const Key& key, std::ostream* out) {
+  if (key.Code > 32 && key.Code < 127) {
+    *out << '\'' << static_cast<char>(key.Code) << '\'';
+  } else {
+    *out << '{' << static_cast<int>(key.Code) << ", " << static_cast<int>(key.Scan) << '}';
+  }
+}
+
+}  // namespace merko
+
+namespace merko::testing {
+
 std::string RowText(const ScreenModel& screen, int row, int from, int to) {
   std::string text;
   for (int column = from; column <= to; ++column) {

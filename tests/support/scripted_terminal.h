@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,6 +69,17 @@ class ScriptedTerminal final : public Terminal {
   bool numLock_ = false;
   int presents_ = 0;
 };
+
+}  // namespace merko::testing
+
+namespace merko {
+
+// Prints a key in a failure message: its character, or its two codes.
+void PrintTo(const Key& key, std::ostream* out);
+
+}  // namespace merko
+
+namespace merko::testing {
 
 // The cells of one screen row from column `from` to `to`, as UTF-8 glyphs.
 [[nodiscard]] std::string RowText(const ScreenModel& screen, int row, int from = 1, int to = 80);
