@@ -5,11 +5,12 @@ GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Uni
 RELEASE := build/release
 DEBUG := build/debug
 FUZZ := build/fuzz
+LINT := build/lint
 BENCH := build/bench
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all run test deps install bench fuzz clean picture
+.PHONY: all run test deps install bench fuzz clean picture lint
 
 all: $(RELEASE)/stamp
 	cmake --build $(RELEASE)
@@ -32,6 +33,16 @@ $(DEBUG)/stamp: CMakeLists.txt
 test: deps $(DEBUG)/stamp
 	cmake --build $(DEBUG) -j $(JOBS)
 	ctest --test-dir $(DEBUG) --output-on-failure -j $(JOBS)
+
+# The habits CI keeps: warnings as errors, missing declarations, every header on its own (all in
+# the lint build), then the formatting and clang-tidy.
+$(LINT)/stamp: CMakeLists.txt
+	cmake -S . -B $(LINT) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Debug -DMERKO_LINT=ON -DMERKO_BENCH=ON
+	touch $@
+
+lint: deps $(LINT)/stamp
+	cmake --build $(LINT) -j $(JOBS)
+	./tools/lint.sh $(LINT) $(JOBS)
 
 # The README's picture: the real program in the test suite's terminal, drawn as SVG.
 picture: deps $(DEBUG)/stamp

@@ -9,7 +9,7 @@
 
 // The spooler's own types, kept out of every other file.
 struct cups_dest_s;
-struct _cups_dinfo_s;
+struct _cups_dinfo_s;  // NOLINT(bugprone-reserved-identifier): the spooler names it so
 
 namespace merko {
 

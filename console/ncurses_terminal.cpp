@@ -117,6 +117,7 @@ void Send(const std::string& bytes) {
 
 std::string Cap(const char* name) {
   char* cap = tigetstr(const_cast<char*>(name));
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): tigetstr marks a capability that is no string so
   if (cap == nullptr || cap == reinterpret_cast<char*>(-1)) return {};
   return cap;
 }

@@ -68,9 +68,9 @@ TEST_F(MenuTest, KeyLineShowsThePrinterState) {
 }
 
 TEST_F(MenuTest, SolveRefusesWithoutASystemInBothKeySets) {
-  for (auto keys : {std::function<void()>([&] { term.Function(8); }),
-                    std::function<void()>([&] { term.Type("r"); }),
-                    std::function<void()>([&] { term.Type("R"); })}) {
+  for (const auto& keys : {std::function<void()>([&] { term.Function(8); }),
+                           std::function<void()>([&] { term.Type("r"); }),
+                           std::function<void()>([&] { term.Type("R"); })}) {
     std::string during;
     term.OnWait = [&](const ScreenModel& m, int ms) {
       EXPECT_EQ(ms, 1500);

@@ -86,7 +86,7 @@ TEST(ScreenModel, MoveCursorOutsideTheWindowIsIgnored) {
 
 TEST(ScreenModel, ClearsUseTheCurrentAttributeAndStayInTheWindow) {
   ScreenModel screen;
-  PutText(screen, std::string(80 * 3, '#'));
+  PutText(screen, std::string(std::size_t{80} * 3, '#'));
   screen.SetWindow(3, 2, 6, 2);
   screen.SetAttribute(120);
   screen.MoveCursor(3, 1);
@@ -104,7 +104,7 @@ TEST(ScreenModel, ClearsUseTheCurrentAttributeAndStayInTheWindow) {
 
 TEST(ScreenModel, ScrollingMovesOnlyTheWindow) {
   ScreenModel screen;
-  PutText(screen, std::string(80 * 3, '#'));
+  PutText(screen, std::string(std::size_t{80} * 3, '#'));
   screen.SetWindow(2, 1, 3, 3);
   screen.MoveCursor(1, 1);
   PutText(screen, "abcdef");  // fills the 2 x 3 window; the last character scrolls it

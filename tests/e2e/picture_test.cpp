@@ -26,7 +26,8 @@ ScreenCells BlankScreen(int columns, int rows) {
   ScreenCells screen;
   screen.Columns = columns;
   screen.Rows = rows;
-  screen.Cells.assign(static_cast<std::size_t>(columns * rows), TermCell{});
+  screen.Cells.assign(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows),
+                      TermCell{});
   return screen;
 }
 

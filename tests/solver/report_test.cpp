@@ -146,13 +146,12 @@ TEST_F(ReportTest, DecimalsSetTheFieldWidth) {
                    VectorOf({0.5L, -2.25L}), {});
     const std::string text = PrintableText(paper.Job);
     const std::string blanks = Spaces(static_cast<int>(c.First.size()));
-    EXPECT_EQ(text.substr(text.find("      Der")),
-              "      Der Lösungsvektor ist: \r\n"
-              "\r\n"
-              "           ┌" +
-                  blanks + " ┐\r\n" + "           │" + c.First + " │\r\n" + "      x =  │" +
-                  c.Second + " │\r\n" + "           └" + blanks + " ┘\r\n")
-        << c.Typed << " decimals";
+    std::string want = "      Der Lösungsvektor ist: \r\n\r\n";
+    want.append("           ┌").append(blanks).append(" ┐\r\n");
+    want.append("           │").append(c.First).append(" │\r\n");
+    want.append("      x =  │").append(c.Second).append(" │\r\n");
+    want.append("           └").append(blanks).append(" ┘\r\n");
+    EXPECT_EQ(text.substr(text.find("      Der")), want);
   }
   EXPECT_EQ(term.KeysLeft(), 0u);
 }

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <source_location>
 #include <string>
 
 namespace merko::testing {
@@ -20,10 +19,12 @@ struct TestCase {
 // While alive, every failure message carries the printed input and the place of the row's check.
 class RowTrace {
  public:
+  // The place defaults to the caller's (std::source_location is not yet in every compiler's
+  // library).
   template <typename In>
-  explicit RowTrace(const In& input, std::source_location where = std::source_location::current())
-      : trace_(where.file_name(), static_cast<int>(where.line()),
-               "With input: " + ::testing::PrintToString(input)) {}
+  explicit RowTrace(const In& input, const char* file = __builtin_FILE(),
+                    int line = __builtin_LINE())
+      : trace_(file, line, "With input: " + ::testing::PrintToString(input)) {}
   RowTrace(const RowTrace&) = delete;
   RowTrace& operator=(const RowTrace&) = delete;
 
@@ -34,8 +35,8 @@ class RowTrace {
 // Expects the result computed from a row's input to be the row's output.
 template <typename Actual, typename In, typename Out>
 void ExpectResultMatches(const Actual& actual, const TestCase<In, Out>& row,
-                         std::source_location where = std::source_location::current()) {
-  const RowTrace trace(row.Input, where);
+                         const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+  const RowTrace trace(row.Input, file, line);
   EXPECT_EQ(actual, row.Output);
 }
 
