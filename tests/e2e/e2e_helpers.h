@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/pty_session.h"
+#include "support/row_image.h"
 
 namespace merko::testing {
 
@@ -17,14 +18,6 @@ inline constexpr std::string_view kKeyLine =
     "F1-Hilf F2-Sav F3-Lad F4-reMov F5-Neu F6-Korr F7-Zeig F8-Rech F9-DR-AUS ESC:End";
 inline constexpr std::string_view kEndQuestion = "Programm wirklich beenden ? (j/n) ";
 inline constexpr std::string_view kNoMatrix = "Bitte zuerst eine Matrix eingeben !";
-
-inline std::string Repeat(std::string_view glyph, int count) {
-  std::string text;
-  for (int i = 0; i < count; ++i) text += glyph;
-  return text;
-}
-
-inline std::string Blanks(int count) { return std::string(static_cast<std::size_t>(count), ' '); }
 
 // The key line stands in row 25 as the menu draws it.
 inline bool KeyLineShown(const PtySession& session) {

@@ -9,6 +9,7 @@
 
 #include "e2e/e2e_helpers.h"
 #include "support/pty_session.h"
+#include "support/row_image.h"
 
 namespace merko::testing {
 namespace {
@@ -18,19 +19,6 @@ constexpr std::string_view kHeading = "Das lineare Gleichungssystem lautet:";
 constexpr std::string_view kRowPrompt = " Änderung in  Zeile (0 für keine Änderung) -->  ";
 constexpr std::string_view kColumnPrompt = " Spalte  -->  ";
 constexpr std::string_view kConfirm = "Matrix richtig ? (j,n) ";
-
-// Screen columns 2 to 79 of a row, built by placing texts at screen columns.
-class RowImage {
- public:
-  RowImage& At(int screenColumn, std::string_view text) {
-    text_.replace(static_cast<std::size_t>(screenColumn - 2), text.size(), text);
-    return *this;
-  }
-  [[nodiscard]] const std::string& Text() const { return text_; }
-
- private:
-  std::string text_ = Blanks(78);
-};
 
 // Element (i, j) of a 2-variable system: screen column 7j + 3, row i + 8.
 int FieldColumn(int j) { return 7 * j + 3; }
