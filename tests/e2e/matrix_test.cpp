@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "e2e/e2e_helpers.h"
 #include "support/pty_session.h"
@@ -20,28 +20,7 @@ constexpr std::string_view kRowPrompt = " Änderung in  Zeile (0 für keine Änd
 constexpr std::string_view kColumnPrompt = " Spalte  -->  ";
 constexpr std::string_view kConfirm = "Matrix richtig ? (j,n) ";
 
-// Element (i, j) of a 2-variable system: screen column 7j + 3, row i + 8.
-int FieldColumn(int j) { return 7 * j + 3; }
-int FieldRow(int i) { return i + 8; }
-
-// F5, 2 variables, then the six elements row by row, each typed once its field waits for it.
-void EnterTwoVariables(PtySession& session, const std::array<const char*, 6>& values) {
-  session.Press(PtyKey::F5);
-  ASSERT_TRUE(session.WaitForText(25, kCountPrompt)) << session.ScreenText();
-  session.Type("2\r");
-  ASSERT_TRUE(session.WaitForText(5, kEntryHeading, 8)) << session.ScreenText();
-  int k = 0;
-  for (int i = 1; i <= 2; ++i) {
-    for (int j = 1; j <= 3; ++j) {
-      ASSERT_TRUE(WaitForCursor(session, FieldColumn(j), FieldRow(i)));
-      session.Type(values[static_cast<std::size_t>(k++)]);
-      session.Type("\r");
-    }
-  }
-  ASSERT_TRUE(WaitForKeyLine(session));
-}
-
-const std::array<const char*, 6> kValues = {"1,5", "-2", "3", "4", "0,25", "1 000"};
+const std::vector<std::vector<std::string>> kValues = {{"1,5", "-2", "3"}, {"4", "0,25", "1 000"}};
 
 void ExpectGrid(const PtySession& session, std::string_view heading, int fieldAttribute) {
   SCOPED_TRACE("the screen:\n" + session.ScreenText());
@@ -84,14 +63,7 @@ TEST(MatrixE2e, NewSystemOnTheGridThenShownAsEntered) {
       EXPECT_EQ(session.AttributeAt(column, FieldRow(1)), 120) << "column " << column;
     }
   }
-  int k = 0;
-  for (int i = 1; i <= 2; ++i) {
-    for (int j = 1; j <= 3; ++j) {
-      ASSERT_TRUE(WaitForCursor(session, FieldColumn(j), FieldRow(i)));
-      session.Type(kValues[static_cast<std::size_t>(k++)]);
-      session.Type("\r");
-    }
-  }
+  ASSERT_NO_FATAL_FAILURE(TypeElements(session, kValues));
   ASSERT_TRUE(WaitForKeyLine(session));
   ASSERT_TRUE(session.Settle());
   ExpectGrid(session, kEntryHeading, 120);
@@ -105,8 +77,8 @@ TEST(MatrixE2e, NewSystemOnTheGridThenShownAsEntered) {
 TEST(MatrixE2e, AnswerOfOneThrowsTheSystemAwaySoSolvingRefuses) {
   PtySession session;
   ASSERT_TRUE(StartToMenu(session));
-  EnterTwoVariables(session, kValues);
-  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  ASSERT_NO_FATAL_FAILURE(TypeSystem(session, kValues));
+  ASSERT_TRUE(WaitForKeyLine(session));
 
   session.Press(PtyKey::F5);
   ASSERT_TRUE(session.WaitForText(25, kCountPrompt)) << session.ScreenText();
@@ -135,8 +107,8 @@ TEST(MatrixE2e, AnswerOfOneThrowsTheSystemAwaySoSolvingRefuses) {
 TEST(MatrixE2e, CorrectionOfOneElementShowsInTheGrid) {
   PtySession session;
   ASSERT_TRUE(StartToMenu(session));
-  EnterTwoVariables(session, kValues);
-  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  ASSERT_NO_FATAL_FAILURE(TypeSystem(session, kValues));
+  ASSERT_TRUE(WaitForKeyLine(session));
 
   session.Press(PtyKey::F6);
   ASSERT_TRUE(session.WaitForText(25, kRowPrompt)) << session.ScreenText();

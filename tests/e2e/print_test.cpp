@@ -211,8 +211,7 @@ TEST(PrintE2e, TheReportIsPrintedAsOneJobOfTheDefaultQueue) {
   session.Press(PtyKey::F9);
   ASSERT_TRUE(WaitForStatus(session, kPrinterOn));
 
-  TypeSystem(session, {{"2", "1", "3"}, {"1", "3", "5"}});
-  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  ASSERT_NO_FATAL_FAILURE(TypeSystem(session, {{"2", "1", "3"}, {"1", "3", "5"}}));
   ASSERT_TRUE(WaitForStatus(session, kPrinterOn));
   session.Press(PtyKey::F8);
   ASSERT_TRUE(session.WaitForText(25, kSingleStep)) << session.ScreenText();

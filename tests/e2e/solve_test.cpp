@@ -17,19 +17,13 @@ constexpr std::string_view kSingleStep = "Einzelschritt-Modus ? (j/n) ";
 constexpr std::string_view kDecimals = "Wie viele Nachkommastellen (0..18) ? ";
 constexpr std::string_view kPause = " Weiter mit < RETURN > !! ";
 
-void EnterSystem(PtySession& session, const std::vector<std::vector<std::string>>& rows) {
-  TypeSystem(session, rows);
-  ASSERT_FALSE(::testing::Test::HasFatalFailure());
-  ASSERT_TRUE(WaitForKeyLine(session));
-}
-
 // From a fresh start: the system entered with F5, then F8 with `singleStep` ("j" or "n") as the
 // answer to the single-step question.
 void StartSolving(PtySession& session, const std::vector<std::vector<std::string>>& rows,
                   const char* singleStep) {
   ASSERT_TRUE(StartToMenu(session));
-  EnterSystem(session, rows);
-  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  ASSERT_NO_FATAL_FAILURE(TypeSystem(session, rows));
+  ASSERT_TRUE(WaitForKeyLine(session));
   session.Press(PtyKey::F8);
   ASSERT_TRUE(session.WaitForText(25, kSingleStep)) << session.ScreenText();
   session.Type(singleStep);
@@ -42,8 +36,7 @@ std::string Window(const PtySession& session, int row, int width) {
 
 TEST(SolveE2e, WithoutSingleStepTheDecimalsAreAskedAndTheColumnStandsBelowTheSystem) {
   PtySession session;
-  StartSolving(session, {{"2", "1", "3"}, {"1", "3", "5"}}, "n");
-  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  ASSERT_NO_FATAL_FAILURE(StartSolving(session, {{"2", "1", "3"}, {"1", "3", "5"}}, "n"));
   ASSERT_TRUE(session.WaitForText(25, kDecimals)) << session.ScreenText();
   session.Type("2\r");
   ASSERT_TRUE(WaitForKeyLine(session));
@@ -62,8 +55,7 @@ TEST(SolveE2e, WithoutSingleStepTheDecimalsAreAskedAndTheColumnStandsBelowTheSys
 
 TEST(SolveE2e, SingleStepPausesAtColumnFiftyForReturnOrEscape) {
   PtySession session;
-  StartSolving(session, {{"2", "1", "3"}, {"1", "3", "5"}}, "j");
-  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  ASSERT_NO_FATAL_FAILURE(StartSolving(session, {{"2", "1", "3"}, {"1", "3", "5"}}, "j"));
   // The matrix as it stands, then the prompt at window column 50, blinking black on grey.
   ASSERT_TRUE(session.WaitForText(6, kPause, 51)) << session.ScreenText();
   ASSERT_TRUE(session.Settle());
@@ -106,8 +98,8 @@ TEST(SolveE2e, SingleStepPausesAtColumnFiftyForReturnOrEscape) {
 
 TEST(SolveE2e, AnUnderdeterminedSystemShowsTheSolutionSetColumns) {
   PtySession session;
-  StartSolving(session, {{"1", "1", "1", "1"}, {"2", "2", "2", "2"}, {"3", "3", "3", "3"}}, "n");
-  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  ASSERT_NO_FATAL_FAILURE(StartSolving(
+      session, {{"1", "1", "1", "1"}, {"2", "2", "2", "2"}, {"3", "3", "3", "3"}}, "n"));
   ASSERT_TRUE(WaitForKeyLine(session));
   ASSERT_TRUE(session.Settle());
 
@@ -124,8 +116,7 @@ TEST(SolveE2e, AnUnderdeterminedSystemShowsTheSolutionSetColumns) {
 
 TEST(SolveE2e, AContradictorySystemIsUnsolvable) {
   PtySession session;
-  StartSolving(session, {{"1", "1", "2"}, {"2", "2", "5"}}, "n");
-  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  ASSERT_NO_FATAL_FAILURE(StartSolving(session, {{"1", "1", "2"}, {"2", "2", "5"}}, "n"));
   ASSERT_TRUE(WaitForKeyLine(session));
   ASSERT_TRUE(session.Settle());
   EXPECT_EQ(Window(session, 12, 27), "      Das LGS ist unlösbar.") << session.ScreenText();
