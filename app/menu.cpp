@@ -5,7 +5,6 @@
 
 #include "app/app_places.h"
 #include "app/solve_command.h"
-#include "console/cp437.h"
 #include "console/dialogs.h"
 #include "console/help_screen.h"
 #include "console/keys.h"

@@ -7,7 +7,7 @@
 #include "console/output_channel.h"
 #include "numeric/matrix.h"
 #include "store/record_file.h"
-#include "store/task_file.h"
+#include "store/task_record.h"
 
 namespace merko {
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "console/attributes.h"
 #include "console/cp437.h"
 #include "console/layout.h"
 #include "console/parse_integer.h"

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console/attributes.h"
 #include "console/console.h"
 
 namespace merko {

@@ -3,7 +3,6 @@
 #include "app/program.h"
 #include "console/console.h"
 #include "console/ncurses_terminal.h"
-#include "console/output_channel.h"
 #include "console/system_printer.h"
 
 int main() {

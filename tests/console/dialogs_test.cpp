@@ -4,7 +4,6 @@
 
 #include <vector>
 
-#include "console/cp437.h"
 #include "support/scripted_terminal.h"
 #include "support/table.h"
 

@@ -8,7 +8,6 @@
 
 #include "console/cp437.h"
 #include "console/cups_printer.h"
-#include "console/io_error.h"
 #include "support/scripted_terminal.h"
 
 namespace merko {

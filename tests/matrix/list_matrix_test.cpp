@@ -6,8 +6,6 @@
 #include <initializer_list>
 #include <string>
 
-#include "console/io_error.h"
-
 namespace merko {
 namespace {
 

@@ -6,7 +6,6 @@
 #include <csignal>
 #include <filesystem>
 
-#include "console/cp437.h"
 #include "store/store_fixture.h"
 
 namespace merko {
