@@ -17,6 +17,7 @@ inline constexpr std::uint8_t kCtrlS = 19;
 inline constexpr std::uint8_t kEscape = 27;
 
 // Scan codes.
+inline constexpr std::uint8_t kScanEscape = 1;
 inline constexpr std::uint8_t kScanCtrlAt = 3;
 inline constexpr std::uint8_t kScanBackspace = 14;
 inline constexpr std::uint8_t kScanReturn = 28;

@@ -27,7 +27,7 @@ ScriptedTerminal& ScriptedTerminal::Key(std::uint8_t code, std::uint8_t scan) {
 }
 
 ScriptedTerminal& ScriptedTerminal::Function(int number) {
-  return Key(0, static_cast<std::uint8_t>(58 + number));
+  return Key(keys::kExtended, static_cast<std::uint8_t>(keys::kScanF1 - 1 + number));
 }
 
 ScriptedTerminal& ScriptedTerminal::Then(std::function<void()> action) {

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/keys.h"
 #include "console/screen.h"
 #include "console/terminal.h"
 
@@ -25,9 +26,9 @@ class ScriptedTerminal final : public Terminal {
   // Text followed by Return.
   ScriptedTerminal& Line(std::string_view utf8);
   ScriptedTerminal& Key(std::uint8_t code, std::uint8_t scan = 0);
-  ScriptedTerminal& Function(int number);  // F1..F10: 0 and 58 + number
-  ScriptedTerminal& Return() { return Key(13, 28); }
-  ScriptedTerminal& Escape() { return Key(27, 1); }
+  ScriptedTerminal& Function(int number);  // F1..F10: 0 and their scan code
+  ScriptedTerminal& Return() { return Key(keys::kReturn, keys::kScanReturn); }
+  ScriptedTerminal& Escape() { return Key(keys::kEscape, keys::kScanEscape); }
   // Runs `action` when the script reaches this point (before the next key is taken).
   ScriptedTerminal& Then(std::function<void()> action);
 
