@@ -277,7 +277,7 @@ void NcursesTerminal::Redraw() {
 }
 
 // True when the terminal behind standard input has hung up or is gone.
-bool InputClosed() {
+static bool InputClosed() {
   pollfd input{STDIN_FILENO, POLLIN, 0};
   if (poll(&input, 1, 0) < 0) return false;
   return (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;

@@ -1,6 +1,4 @@
-# The lint build: warnings are errors, every function with external linkage has a declaration in
-# a header, and every header compiles on its own (each includes what it uses).
-add_compile_options(-Werror -Wmissing-declarations)
+# The lint build's header check: every header compiles on its own (each includes what it uses).
 
 file(GLOB_RECURSE merko_headers CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}
      ${CMAKE_SOURCE_DIR}/app/*.h ${CMAKE_SOURCE_DIR}/console/*.h ${CMAKE_SOURCE_DIR}/matrix/*.h

@@ -28,7 +28,6 @@ struct Style {
   int Background;
   bool Bold;
   bool Blink;
-  friend bool operator==(const Style&, const Style&) = default;
 };
 
 Style StyleOf(const TermCell& cell) {
