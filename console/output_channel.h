@@ -11,12 +11,12 @@
 
 namespace merko {
 
-// The status bits of a ready printer, both set: 7 not busy and 4 selected.
+// The status bits of a ready printer, both set: bit 7 not busy and bit 4 selected.
 inline constexpr std::uint8_t kPrinterReady = 144;
 
 // The printer as the program sees it: a status byte (ready when it has both kPrinterReady bits)
-// and a device that takes text. The text of one solve command is one
-// print job: the device opens it with the first write and ends it at Finish.
+// and a device that takes text. The text of one solve command is one print job: the device
+// opens it with the first write and ends it at Finish.
 class Printer {
  public:
   virtual ~Printer() = default;
