@@ -5,6 +5,7 @@ GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Uni
 RELEASE := build/release
 DEBUG := build/debug
 FUZZ := build/fuzz
+LINT := build/lint
 BENCH := build/bench
 # make run starts the program here, so that its task file never lands in the work tree.
 RUN := build/run
@@ -12,7 +13,7 @@ LAYERS := build/layers
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all run test deps install bench fuzz clean picture layers
+.PHONY: all run test deps install bench fuzz clean picture layers lint
 
 # Every target that builds first installs what the build needs (tools/install-deps.sh); the
 # configure stamps wait for it, also under make -j.
@@ -49,6 +50,16 @@ $(LAYERS)/stamp: CMakeLists.txt | deps
 
 layers: deps $(LAYERS)/stamp
 	cmake --build $(LAYERS) -j $(JOBS)
+
+# The habits CI keeps: warnings as errors, missing declarations, every header on its own (all in
+# the lint build), then the formatting and clang-tidy.
+$(LINT)/stamp: CMakeLists.txt | deps
+	cmake -S . -B $(LINT) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Debug -DMERKO_LINT=ON -DMERKO_BENCH=ON
+	touch $@
+
+lint: deps $(LINT)/stamp
+	cmake --build $(LINT) -j $(JOBS)
+	./tools/lint.sh $(LINT) $(JOBS)
 
 # The README's picture: the real program in the test suite's terminal, drawn as SVG.
 picture: deps $(DEBUG)/stamp

@@ -1,10 +1,14 @@
 #include "app/menu.h"
 
+#include <array>
+#include <cstddef>
+
+#include "app/app_places.h"
 #include "app/solve_command.h"
-#include "console/cp437.h"
 #include "console/dialogs.h"
 #include "console/help_screen.h"
-#include "console/io_places.h"
+#include "console/keys.h"
+#include "console/layout.h"
 #include "matrix/correct_system.h"
 #include "matrix/enter_system.h"
 #include "matrix/show_system.h"
@@ -20,10 +24,15 @@ const std::string kEndQuestion = "Programm wirklich beenden ? (j/n) ";
 
 enum class Command { Help, Save, Load, Delete, New, Correct, Show, Solve, Printer, End };
 
+// The commands of F1 to F9, in key order.
+constexpr std::array<Command, keys::kScanF9 - keys::kScanF1 + 1> kFunctionKeyCommands = {
+    Command::Help,    Command::Save, Command::Load,  Command::Delete, Command::New,
+    Command::Correct, Command::Show, Command::Solve, Command::Printer};
+
 int UpperCase(int code) { return code >= 'a' && code <= 'z' ? code - 32 : code; }
 
 void DrawKeyLine(Console& console, bool printerOn) {
-  console.SetWindow(1, 25, 80, 25);
+  console.SetWindow(kKeyLineWindow);
   StatusColours(console);
   console.ClearToEol();
   TextChannel& screen = console.Screen();
@@ -47,7 +56,7 @@ bool FirstKey(int code, Command& command) {
     case 'R': command = Command::Solve; return true;
     case 'D': command = Command::Printer; return true;
     case 'E':
-    case 27: command = Command::End; return true;
+    case keys::kEscape: command = Command::End; return true;
     default: return false;
   }
 }
@@ -56,25 +65,27 @@ Command ReadCommand(Console& console) {
   Command command{};
   for (;;) {
     int code = UpperCase(console.ReadKey());
-    if (code == 0) break;
+    if (code == keys::kExtended) break;
     if (FirstKey(code, command)) return command;
   }
   // After the 0 of an extended key: ESC or the second codes of F1 to F9. The codes are tested
   // one by one, so the 0 in front of another extended key is simply passed over.
   for (;;) {
     int code = console.ReadKey();
-    if (code == 27) return Command::End;
-    if (code >= 59 && code <= 67) return static_cast<Command>(code - 59);
+    if (code == keys::kEscape) return Command::End;
+    if (code >= keys::kScanF1 && code <= keys::kScanF9) {
+      return kFunctionKeyCommands[static_cast<std::size_t>(code - keys::kScanF1)];
+    }
   }
 }
 
 }  // namespace
 
 void MenuStep(Console& console, ProgramState& state) {
-  DrawKeyLine(console, state.PrinterOn);
+  DrawKeyLine(console, state.OutputChannel.PrinterOn());
   Command command = ReadCommand(console);
   NormalColours(console);
-  console.SetWindow(2, 4, 79, 24);
+  console.SetWindow(kCommandWindow);
   switch (command) {
     case Command::Help: ShowHelp(console); break;
     case Command::Save:
@@ -102,8 +113,7 @@ void MenuStep(Console& console, ProgramState& state) {
     case Command::Show: ShowSystem(console, state.CurrentMatrix, state.VarCount); break;
     case Command::Solve: SolveCommand(console, state); break;
     case Command::Printer:
-      state.PrinterOn = !state.PrinterOn;
-      SwitchPrinter(console, state.PrinterOn, state.OutputKind, state.OutputChannel);
+      SwitchPrinter(console, !state.OutputChannel.PrinterOn(), state.OutputChannel);
       break;
     case Command::End: AskYesNo(console, kEndQuestion, state.QuitRequested); break;
   }

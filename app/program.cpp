@@ -2,10 +2,11 @@
 
 #include <memory>
 
+#include "app/app_places.h"
 #include "app/menu.h"
 #include "app/program_state.h"
 #include "console/dialogs.h"
-#include "console/io_places.h"
+#include "console/layout.h"
 #include "store/task_file.h"
 
 namespace merko {
@@ -13,23 +14,21 @@ namespace merko {
 int RunProgram(Console& console, Printer& printer) {
   // The program state is large (three matrices); it lives on the heap for the whole run.
   auto state = std::make_unique<ProgramState>(console, printer);
-  console.SetWindow(1, 1, 80, 25);
+  console.SetWindow(kWholeScreen);
   console.SetAttribute(console.StartupAttribute());
   console.ClearWindow();
   EnableNumLock(console);
   DrawFrame(console);
   PrepareTaskFile(state->TaskFile);
   state->QuitRequested = false;
-  state->PrinterOn = false;
   state->VarCount = 0;
   state->OutputChannel.BindToScreen();
-  state->OutputKind = 'B';
   state->OutputChannel.Open();
   CheckIo(places::kOpenOutputChannel);
   do {
     MenuStep(console, *state);
   } while (!state->QuitRequested);
-  console.SetWindow(1, 1, 80, 25);
+  console.SetWindow(kWholeScreen);
   console.ClearWindow();
   state->OutputChannel.BindToScreen();
   return 0;

@@ -7,7 +7,7 @@
 #include "console/output_channel.h"
 #include "numeric/matrix.h"
 #include "store/record_file.h"
-#include "store/task_file.h"
+#include "store/task_record.h"
 
 namespace merko {
 
@@ -21,10 +21,9 @@ struct ProgramState {
   // Below 2 means that there is no system.
   std::int16_t VarCount = 0;
   RecordFile TaskFile{kTaskRecordSize};
+  // Holds the printer state too: OutputChannel.PrinterOn() and OutputChannel.OutputKind().
   ReportChannel OutputChannel;
-  char OutputKind = 'B';  // 'B' screen, 'D' printer
   bool QuitRequested = false;
-  bool PrinterOn = false;
   bool SingleStep = false;
 };
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "app/app_places.h"
 #include "console/cp437.h"
 #include "console/dialogs.h"
-#include "console/io_places.h"
 #include "matrix/show_system.h"
 #include "solver/back_substitute.h"
 #include "solver/eliminate.h"
@@ -13,7 +13,6 @@
 namespace merko {
 namespace {
 
-const std::string kNoSystem = "Bitte zuerst eine Matrix eingeben !";
 const std::string kSingleStepQuestion = "Einzelschritt-Modus ? (j/n) ";
 const std::string kOverflow = "Zahlenbereich überschritten !"_cp437;
 
@@ -26,8 +25,8 @@ void SolveCommand(Console& console, ProgramState& state) {
   }
   AskYesNo(console, kSingleStepQuestion, state.SingleStep);
   state.WorkMatrix = state.CurrentMatrix;
-  const ReportSettings report{state.OutputChannel, state.OutputKind, state.PrinterOn,
-                              state.SingleStep};
+  const ReportSettings report{state.OutputChannel, state.OutputChannel.OutputKind(),
+                              state.OutputChannel.PrinterOn(), state.SingleStep};
   const bool solved =
       Eliminate(console, report, state.WorkMatrix, state.VarCount) &&
       BackSubstitute(state.WorkMatrix, state.VarCount, state.SolutionVector, state.BasisMatrix);

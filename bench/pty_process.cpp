@@ -27,6 +27,7 @@ bool PtyProcess::Start(const std::vector<std::string>& argv, const std::string& 
   size.ws_col = 80;
   size.ws_row = 25;
   std::vector<char*> args;
+  args.reserve(argv.size() + 1);
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   startNs_ = NowNs();

@@ -408,6 +408,6 @@ int main() {
       independent(small.List, large.List) ? "met" : "MISSED",
       independent(small.Load, large.Load) ? "met" : "MISSED",
       large.Delete.MedianMs <= 1.5 * large.Copy ? "met" : "MISSED",
-      large.Delete.Calls.LargestWrite >= 64 * 1024 ? "met" : "MISSED");
+      large.Delete.Calls.LargestWrite >= std::int64_t{64} * 1024 ? "met" : "MISSED");
   return 0;
 }

@@ -380,6 +380,7 @@ Cost Between(const ProcSample& a, const ProcSample& b) {
 void Idle(std::vector<Session*> sessions, int seconds) {
   std::int64_t end = NowNs() + static_cast<std::int64_t>(seconds) * 1000000000;
   std::vector<pollfd> fds;
+  fds.reserve(sessions.size());
   for (Session* s : sessions) fds.push_back({s->Process.Master(), POLLIN, 0});
   for (;;) {
     auto left = static_cast<int>((end - NowNs()) / 1000000);
@@ -447,10 +448,11 @@ void RunWaiting(int seconds) {
       "the next key, per message)\n",
       "merko, messages back to back", m.CpuMs, static_cast<long long>(m.Wakeups),
       static_cast<long long>(m.Preempted), messages, static_cast<long long>(floorWakeups));
-  std::printf("  per message: %.3f ms CPU, %.2f wake-ups (floor 2, ratio %.2f)\n",
-              messages > 0 ? m.CpuMs / messages : 0,
-              messages > 0 ? static_cast<double>(m.Wakeups) / messages : 0,
-              floorWakeups > 0 ? static_cast<double>(m.Wakeups) / floorWakeups : 0);
+  std::printf(
+      "  per message: %.3f ms CPU, %.2f wake-ups (floor 2, ratio %.2f)\n",
+      messages > 0 ? m.CpuMs / messages : 0,
+      messages > 0 ? static_cast<double>(m.Wakeups) / messages : 0,
+      floorWakeups > 0 ? static_cast<double>(m.Wakeups) / static_cast<double>(floorWakeups) : 0);
   std::printf("  target: no wake-up at the menu: %s; none beyond the message's timer: %s\n",
               Verdict(menu.Wakeups == 0), Verdict(m.Wakeups <= floorWakeups));
 }

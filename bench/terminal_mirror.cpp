@@ -139,12 +139,15 @@ std::string TerminalMirror::TakeReplies() {
 
 Picture TerminalMirror::Snapshot() const {
   Picture picture;
-  picture.Cells.resize(static_cast<std::size_t>(picture.Rows * picture.Columns));
+  picture.Cells.resize(static_cast<std::size_t>(picture.Rows) *
+                       static_cast<std::size_t>(picture.Columns));
   for (int row = 0; row < picture.Rows; ++row) {
     for (int column = 0; column < picture.Columns; ++column) {
       VTermScreenCell cell{};
       vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
-      MirrorCell& out = picture.Cells[static_cast<std::size_t>(row * picture.Columns + column)];
+      MirrorCell& out =
+          picture.Cells[static_cast<std::size_t>(row) * static_cast<std::size_t>(picture.Columns) +
+                        static_cast<std::size_t>(column)];
       out.Glyph = cell.chars[0] == 0 ? ' ' : cell.chars[0];
       out.Foreground = ColourIndex(cell.fg, true);
       out.Background = ColourIndex(cell.bg, false);

@@ -31,7 +31,8 @@ struct Picture {
   int Columns = 80;
   int Rows = 25;
   [[nodiscard]] const MirrorCell& At(int row, int column) const {
-    return Cells[static_cast<std::size_t>(row * Columns + column)];
+    return Cells[static_cast<std::size_t>(row) * static_cast<std::size_t>(Columns) +
+                 static_cast<std::size_t>(column)];
   }
 };
 

@@ -1,6 +1,7 @@
 #include "console/console.h"
 
 #include "console/io_error.h"
+#include "console/keys.h"
 
 namespace merko {
 
@@ -27,7 +28,7 @@ int Console::ReadKey() {
   }
   terminal_.Present(model_);
   Key key = terminal_.NextKey();
-  if (key.Code == 0) pendingScan_ = key.Scan;
+  if (key.Code == keys::kExtended) pendingScan_ = key.Scan;
   return key.Code;
 }
 
@@ -39,35 +40,35 @@ std::string Console::ReadLine(std::size_t capacity) {
   for (;;) {
     terminal_.Present(model_);
     Key key = terminal_.NextKey();
-    if (key.Code == 0) continue;  // keys without a character code do nothing here
+    if (key.Code == keys::kExtended) continue;  // keys without a character code do nothing here
     switch (key.Code) {
-      case 13:
+      case keys::kReturn:
         Echo("\r\n");
         previousLine_ = line;
         if (line.size() > capacity) line.resize(capacity);
         return line;
-      case 8:
-      case 19:  // Ctrl-S
+      case keys::kBackspace:
+      case keys::kCtrlS:
         if (!line.empty()) {
           line.pop_back();
           Echo("\b \b");
         }
         break;
-      case 27:
-      case 1:  // Ctrl-A
+      case keys::kEscape:
+      case keys::kCtrlA:
         while (!line.empty()) {
           line.pop_back();
           Echo("\b \b");
         }
         break;
-      case 4:  // Ctrl-D: one character of the previous line
+      case keys::kCtrlD:  // one character of the previous line
         if (line.size() < previousLine_.size() && line.size() < kLineLimit) {
           char c = previousLine_[line.size()];
           line += c;
           Echo(std::string_view(&c, 1));
         }
         break;
-      case 6:  // Ctrl-F: the rest of the previous line
+      case keys::kCtrlF:  // the rest of the previous line
         while (line.size() < previousLine_.size() && line.size() < kLineLimit) {
           char c = previousLine_[line.size()];
           line += c;

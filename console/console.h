@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/attributes.h"
+#include "console/layout.h"
 #include "console/screen.h"
 #include "console/terminal.h"
 #include "console/text_channel.h"
@@ -27,7 +29,7 @@ class ScreenChannel final : public TextChannel {
 class Console {
  public:
   // The attribute of the screen at start; a terminal cannot report the cell under its cursor.
-  static constexpr std::uint8_t kStartupAttribute = 7;
+  static constexpr std::uint8_t kStartupAttribute = kNormalAttribute;
   // The longest line ReadLine takes.
   static constexpr std::size_t kLineLimit = 126;
 
@@ -43,6 +45,9 @@ class Console {
 
   void SetWindow(int left, int top, int right, int bottom) {
     model_.SetWindow(left, top, right, bottom);
+  }
+  void SetWindow(const Window& window) {
+    SetWindow(window.Left, window.Top, window.Right, window.Bottom);
   }
   void ClearWindow() { model_.ClearWindow(); }
   void ClearToEol() { model_.ClearToEol(); }

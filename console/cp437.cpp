@@ -95,11 +95,4 @@ std::string Cp437FromUtf8(std::string_view utf8) {
   return out;
 }
 
-std::string Utf8FromCp437(std::string_view cp437) {
-  std::string out;
-  out.reserve(cp437.size());
-  for (char c : cp437) AppendUtf8(out, Cp437ToUnicode(static_cast<std::uint8_t>(c)));
-  return out;
-}
-
 }  // namespace merko

@@ -19,9 +19,6 @@ namespace merko {
 // CP437 code, and bytes that are no UTF-8, become '?'.
 [[nodiscard]] std::string Cp437FromUtf8(std::string_view utf8);
 
-// CP437 bytes to UTF-8, every byte through the glyph table.
-[[nodiscard]] std::string Utf8FromCp437(std::string_view cp437);
-
 // Appends the UTF-8 encoding of one code point.
 void AppendUtf8(std::string& out, char32_t ch);
 

@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "console/attributes.h"
 #include "console/cp437.h"
+#include "console/layout.h"
 #include "console/parse_integer.h"
 
 namespace merko {
@@ -18,14 +20,14 @@ void WriteCentred(Console& console, std::string_view text) {
 }
 
 void OpenStatusLine(Console& console) {
-  console.SetWindow(1, 25, 79, 25);
+  console.SetWindow(kStatusLineWindow);
   StatusColours(console);
   console.ClearToEol();
 }
 
 void ReturnToWorkWindow(Console& console) {
   NormalColours(console);
-  console.SetWindow(2, 4, 79, 23);
+  console.SetWindow(kDialogWindow);
 }
 
 int UpperCase(int code) { return code >= 'a' && code <= 'z' ? code - 32 : code; }

@@ -11,8 +11,6 @@
 
 namespace merko {
 
-inline constexpr std::uint8_t kStatusAttribute = 120;
-
 void StatusColours(Console& console);
 void NormalColours(Console& console);
 void EnableNumLock(Console& console);

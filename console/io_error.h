@@ -8,7 +8,27 @@
 
 namespace merko {
 
+// The codes an I/O error leaves pending; 0 is none. Unscoped, so that a code is the plain int every
+// file operation, printer and channel hands on.
+enum IoCode : int {
+  FileNotFound = 2,
+  PathNotFound = 3,
+  TooManyOpenFiles = 4,
+  AccessDenied = 5,
+  ShortRead = 100,   // not one whole record left to read
+  ShortWrite = 101,  // a short write or a full disk
+  FileNotOpen = 103,
+  WriteProtected = 150,
+  DeviceWriteFault = 160,
+  DeviceReadFault = 161,
+  HardwareFailure = 162,  // any other failure
+};
+
 // Where a stopping operation sits in the program; reported as SSSS:OOOO by the I/O error stop.
+// Every stopping site has its own fixed place, so that a "Runtime error" report names where it
+// failed. Segments: 1 program shell, 2 console, 3 matrix editing, 4 task store, 5 solver; each
+// subsystem keeps its sites' places in its own <folder>_places.h. Offsets are fixed once given;
+// new sites take new numbers.
 struct IoPlace {
   std::uint16_t Segment = 0;
   std::uint16_t Offset = 0;

@@ -1,8 +1,10 @@
 #include "console/output_channel.h"
 
+#include "console/attributes.h"
+#include "console/console_places.h"
 #include "console/cp437.h"
 #include "console/dialogs.h"
-#include "console/io_places.h"
+#include "console/keys.h"
 
 namespace merko {
 
@@ -13,8 +15,6 @@ void ReportChannel::BindToScreen() {
 }
 
 void ReportChannel::BindToPrinter() { onPrinter_ = true; }
-
-void ReportChannel::Open() {}
 
 int ReportChannel::FinishJob() { return onPrinter_ ? printer_.Finish() : 0; }
 
@@ -28,36 +28,32 @@ int ReportChannel::Deliver(std::string_view text) {
   return 0;
 }
 
-void SwitchPrinter(Console& console, bool& printerOn, char& kind, ReportChannel& channel) {
+void SwitchPrinter(Console& console, bool printerOn, ReportChannel& channel) {
   if (printerOn) {
-    if ((channel.Device().Status() & 144) == 144) {
+    if ((channel.Device().Status() & kPrinterReady) == kPrinterReady) {
       channel.BindToPrinter();
-      kind = 'D';
     } else {
       ShowMessage(console, "Drucker nicht bereit ! ");
-      printerOn = false;
       channel.BindToScreen();
-      kind = 'B';
     }
   } else {
     channel.BindToScreen();
-    kind = 'B';
   }
   channel.Open();
 }
 
 void PauseForReturn(Console& console, char outputKind, TextChannel& channel) {
   if (outputKind == 'B') {
-    console.SetAttribute(240);
+    console.SetAttribute(kPromptAttribute);
     console.MoveCursor(50, console.CursorRow());
     WriteText(console.Screen(), " Weiter mit < RETURN > !! ", 0);
     CheckIo(places::kPausePrompt);
-    console.SetAttribute(15);
+    console.SetAttribute(kBrightAttribute);
     int code;
     do {
       code = console.ReadKey();
-    } while (code != 13 && code != 27);
-    if (code == 27) return;
+    } while (code != keys::kReturn && code != keys::kEscape);
+    if (code == keys::kEscape) return;
     console.MoveCursor(50, console.CursorRow());
     console.ClearToEol();
   }

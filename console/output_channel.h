@@ -6,14 +6,17 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "console/io_error.h"
 #include "console/text_channel.h"
 
 namespace merko {
 
-// The printer as the program sees it: a status byte (ready when bits 7 and 4, not busy and
-// selected, are both set) and a device that takes text. The text of one solve command is one
-// print job: the device opens it with the first write and ends it at Finish, or throws it away
-// at Drop.
+// The status bits of a ready printer, both set: bit 7 not busy and bit 4 selected.
+inline constexpr std::uint8_t kPrinterReady = 144;
+
+// The printer as the program sees it: a status byte (ready when it has both kPrinterReady bits)
+// and a device that takes text. The text of one solve command is one print job: the device
+// opens it with the first write and ends it at Finish, or throws it away at Drop.
 class Printer {
  public:
   virtual ~Printer() = default;
@@ -31,7 +34,7 @@ class Printer {
 class NoPrinter final : public Printer {
  public:
   std::uint8_t Status() override { return 0; }
-  int Write(std::string_view) override { return 160; }
+  int Write(std::string_view) override { return DeviceWriteFault; }
   int Finish() override { return 0; }
   void Drop() override {}
 };
@@ -43,13 +46,16 @@ class ReportChannel final : public TextChannel {
   // Releasing the printer ends its open job.
   void BindToScreen();
   void BindToPrinter();
-  // Opens the channel for writing on its destination.
-  void Open();
+  // Opening for writing is an empty step: both destinations take text at any time.
+  void Open() {}
   // Ends the open print job while the channel is on the printer; 0 or the device's error code.
   [[nodiscard]] int FinishJob();
   // Throws the open print job away while the channel is on the printer: none of it is printed.
   void DropJob();
-  [[nodiscard]] bool OnPrinter() const { return onPrinter_; }
+  // The printer state is held here alone: `PrinterOn` while the channel is on the printer, with
+  // `OutputKind` 'D'; otherwise 'B' for the screen.
+  [[nodiscard]] bool PrinterOn() const { return onPrinter_; }
+  [[nodiscard]] char OutputKind() const { return onPrinter_ ? 'D' : 'B'; }
   [[nodiscard]] Printer& Device() { return printer_; }
   int Deliver(std::string_view text) override;
 
@@ -59,9 +65,9 @@ class ReportChannel final : public TextChannel {
   bool onPrinter_ = false;
 };
 
-// Leaves the three consistent: printer on, kind 'D', channel on the printer; or printer off,
-// kind 'B', channel on the screen.
-void SwitchPrinter(Console& console, bool& printerOn, char& kind, ReportChannel& channel);
+// Puts the channel on the printer when `printerOn` asks for it and the printer is ready; on the
+// screen otherwise, after the message when the printer was asked for and is not ready.
+void SwitchPrinter(Console& console, bool printerOn, ReportChannel& channel);
 
 // After each listed matrix of the single-step trace: on the screen, a prompt and a wait for
 // Return or ESC; then a line end on the channel (none after ESC).

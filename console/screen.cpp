@@ -28,12 +28,10 @@ void ScreenModel::ClearWindow() {
   }
   cursorColumn_ = left_;
   cursorRow_ = top_;
-  ++generation_;
 }
 
 void ScreenModel::ClearToEol() {
   for (int column = cursorColumn_; column <= right_; ++column) Blank(column, cursorRow_);
-  ++generation_;
 }
 
 void ScreenModel::MoveCursor(int column, int row) {
@@ -55,7 +53,6 @@ void ScreenModel::LineFeed() {
     }
   }
   for (int column = left_; column <= right_; ++column) Blank(column, bottom_);
-  ++generation_;
 }
 
 void ScreenModel::Put(std::uint8_t code) {
@@ -69,7 +66,6 @@ void ScreenModel::Put(std::uint8_t code) {
     default: break;
   }
   cells_[cursorRow_ - 1][cursorColumn_ - 1] = Cell{code, attribute_};
-  ++generation_;
   if (++cursorColumn_ > right_) {
     cursorColumn_ = left_;
     LineFeed();

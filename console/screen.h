@@ -6,11 +6,13 @@
 #include <array>
 #include <cstdint>
 
+#include "console/attributes.h"
+
 namespace merko {
 
 struct Cell {
   std::uint8_t Code = ' ';
-  std::uint8_t Attribute = 7;
+  std::uint8_t Attribute = kNormalAttribute;
   friend bool operator==(const Cell&, const Cell&) = default;
 };
 
@@ -19,7 +21,7 @@ class ScreenModel {
   static constexpr int kColumns = 80;
   static constexpr int kRows = 25;
 
-  explicit ScreenModel(std::uint8_t startupAttribute = 7);
+  explicit ScreenModel(std::uint8_t startupAttribute = kNormalAttribute);
 
   // Absolute, 1-based; ignored unless 1 <= left <= right <= 80 and 1 <= top <= bottom <= 25.
   // Moves the cursor to the window's top-left.
@@ -54,9 +56,6 @@ class ScreenModel {
   [[nodiscard]] int WindowRight() const { return right_; }
   [[nodiscard]] int WindowBottom() const { return bottom_; }
 
-  // Increases whenever a cell changes, so that a terminal can skip unchanged screens.
-  [[nodiscard]] std::uint64_t Generation() const { return generation_; }
-
  private:
   void LineFeed();
   void Blank(int column, int row);
@@ -66,7 +65,6 @@ class ScreenModel {
   int cursorColumn_ = 1, cursorRow_ = 1;  // absolute
   std::uint8_t attribute_;
   int bells_ = 0;
-  std::uint64_t generation_ = 0;
 };
 
 }  // namespace merko

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "console/attributes.h"
 #include "console/cp437.h"
 
 namespace merko {
@@ -41,11 +42,11 @@ std::string ScreenPainter::Frame(const ScreenModel& screen) {
   std::string out;
   if (!valid_) {
     // Cleared in the start-up attribute; only the cells that differ from a blank are drawn.
-    out += codes_.Attribute(7);
+    out += codes_.Attribute(kNormalAttribute);
     out += codes_.Clear;
-    drawn_.fill(Cell{' ', 7});
+    drawn_.fill(Cell{' ', kNormalAttribute});
     valid_ = true;
-    pen_ = 7;
+    pen_ = kNormalAttribute;
     row_ = 1;
     column_ = 1;
   }

@@ -6,6 +6,7 @@
 // terminal as a control character.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -39,7 +40,7 @@ class ScreenPainter {
 
  private:
   TerminalCodes codes_;
-  std::array<Cell, ScreenModel::kColumns * ScreenModel::kRows> drawn_{};
+  std::array<Cell, std::size_t{ScreenModel::kColumns} * ScreenModel::kRows> drawn_{};
   bool valid_ = false;
   int pen_ = -1;  // attribute in effect on the terminal; -1 unknown
   int row_ = -1;  // terminal cursor, 1-based; -1 unknown

@@ -9,7 +9,7 @@
 namespace merko {
 
 // A key as the PC keyboard reports it: a character code, or code 0 and the key's scan code
-// (F1..F10: 59..68) for a key without one.
+// (console/keys.h) for a key without one.
 struct Key {
   std::uint8_t Code = 0;
   std::uint8_t Scan = 0;

@@ -3,17 +3,15 @@
 #include "console/cp437.h"
 #include "console/dialogs.h"
 #include "console/edit_number.h"
+#include "console/layout.h"
 #include "matrix/show_system.h"
 
 namespace merko {
 namespace {
 
-const char* const kNoSystem = "Bitte zuerst eine Matrix eingeben !";
 const std::string kRowPrompt = " Änderung in  Zeile (0 für keine Änderung) -->  "_cp437;
 const char* const kColumnPrompt = " Spalte  -->  ";
 const char* const kConfirm = "Matrix richtig ? (j,n) ";
-
-constexpr int kMaxVariables = kMatrixRows - 1;
 
 }  // namespace
 
@@ -31,9 +29,10 @@ void CorrectSystem(Console& console, Matrix& matrix, std::int16_t n) {
     }
     std::int16_t column = 1;
     AskInteger(console, kColumnPrompt, column, 1, static_cast<std::int16_t>(n + 1));
-    console.SetWindow(2, 4, 79, 23);
+    console.SetWindow(kDialogWindow);
     NormalColours(console);
-    EditNumber(console, 7 * column + 2, row + 5, 6, 2, matrix[row][column]);
+    EditNumber(console, GridColumn(column), GridRow(row), kGridFieldWidth, kGridDecimals,
+               matrix[row][column]);
     ShowSystem(console, matrix, n);
     bool right = false;
     AskYesNo(console, kConfirm, right);

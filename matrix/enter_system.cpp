@@ -3,7 +3,8 @@
 #include "console/cp437.h"
 #include "console/dialogs.h"
 #include "console/edit_number.h"
-#include "console/io_places.h"
+#include "console/layout.h"
+#include "matrix/matrix_places.h"
 #include "matrix/show_system.h"
 
 namespace merko {
@@ -11,6 +12,15 @@ namespace {
 
 const std::string kCountPrompt = "Wie viele Variable hat Ihr System ? (0 oder 1 --> Menü) "_cp437;
 const char* const kEntryHeading = "Geben Sie nun die (erweiterte) Matrix ein : ";
+
+// The element fields of an n-variable system in screen coordinates, reaching one column and one
+// row past the last field.
+Window FieldsWindow(int n) {
+  const int left = kDialogWindow.Left - 1;
+  const int top = kDialogWindow.Top - 1;
+  return {left + GridColumn(1), top + GridRow(1), left + GridColumn(n + 1) + kGridFieldWidth,
+          top + GridRow(n + 1)};
+}
 
 }  // namespace
 
@@ -27,7 +37,7 @@ void EnterSystem(Console& console, Matrix& matrix, std::int16_t& n) {
   }
 
   NormalColours(console);
-  console.SetWindow(2, 4, 79, 23);
+  console.SetWindow(kDialogWindow);
   ShowSystem(console, matrix, n);
   console.MoveCursor(7, 2);
   WriteText(console.Screen(), kEntryHeading, 0);
@@ -35,13 +45,13 @@ void EnterSystem(Console& console, Matrix& matrix, std::int16_t& n) {
   CheckIo(places::kEntryHeading);
 
   // Blank the element fields; the headings and the equation numbers stay.
-  console.SetWindow(10, 9, 7 * n + 16, n + 9);
+  console.SetWindow(FieldsWindow(n));
   console.ClearWindow();
-  console.SetWindow(2, 4, 79, 23);
+  console.SetWindow(kDialogWindow);
 
   for (int i = 1; i <= n; ++i) {
     for (int j = 1; j <= n + 1; ++j) {
-      EditNumber(console, 7 * j + 2, i + 5, 6, 2, matrix[i][j]);
+      EditNumber(console, GridColumn(j), GridRow(i), kGridFieldWidth, kGridDecimals, matrix[i][j]);
     }
   }
   Beep(console, 300);

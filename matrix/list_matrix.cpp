@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "console/io_places.h"
+#include "matrix/matrix_places.h"
 
 namespace merko {
 namespace {

@@ -5,12 +5,12 @@
 #include <cstring>
 #include <utility>
 
+#include "console/io_error.h"
 #include "console/printable_text.h"
 
 namespace merko {
 namespace {
 
-constexpr std::uint8_t kReady = 144;
 constexpr const char* kJobTitle = "MERKO";
 
 bool Ready(const cups_dest_t& dest) {
@@ -31,7 +31,7 @@ std::uint8_t CupsPrinter::Status() {
   if (dest == nullptr) return 0;
   const bool ready = Ready(*dest);
   cupsFreeDests(1, dest);
-  return ready ? kReady : 0;
+  return ready ? kPrinterReady : 0;
 }
 
 bool CupsPrinter::OpenJob() {
@@ -76,14 +76,14 @@ int CupsPrinter::Finish() {
   if (held_.empty()) return 0;
   const std::string text = std::move(held_);
   held_.clear();
-  if (!OpenJob()) return kDeviceFailure;
+  if (!OpenJob()) return DeviceWriteFault;
   if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, text.data(), text.size()) != HTTP_STATUS_CONTINUE) {
     DropJob(true);
-    return kDeviceFailure;
+    return DeviceWriteFault;
   }
   const ipp_status_t status = cupsFinishDestDocument(CUPS_HTTP_DEFAULT, dest_, info_);
   DropJob(false);
-  return status > IPP_STATUS_OK_CONFLICTING ? kDeviceFailure : 0;
+  return status > IPP_STATUS_OK_CONFLICTING ? DeviceWriteFault : 0;
 }
 
 void CupsPrinter::Drop() { held_.clear(); }

@@ -9,20 +9,18 @@
 
 // The spooler's own types, kept out of every other file.
 struct cups_dest_s;
-struct _cups_dinfo_s;
+struct _cups_dinfo_s;  // NOLINT(bugprone-reserved-identifier): the spooler names it so
 
 namespace merko {
 
-// Ready (status 144: not busy and selected) when a default destination exists, its
+// Ready (status kPrinterReady: not busy and selected) when a default destination exists, its
 // printer-state is idle or processing and it accepts jobs; otherwise 0. The text of one solve
 // command is one job of type text/plain. Its writes are held until Finish, which submits the
 // whole job, so that a job thrown away with Drop never reaches the spooler and no sheet comes
-// out. A job that cannot be created, written or completed is a device failure, code 160, at
-// Finish.
+// out. A job that cannot be created, written or completed is a device failure, a device write
+// fault, at Finish.
 class CupsPrinter final : public Printer {
  public:
-  static constexpr int kDeviceFailure = 160;
-
   CupsPrinter() = default;
   ~CupsPrinter() override;
   CupsPrinter(const CupsPrinter&) = delete;

@@ -118,6 +118,7 @@ void Send(const std::string& bytes) {
 
 std::string Cap(const char* name) {
   char* cap = tigetstr(const_cast<char*>(name));
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): tigetstr marks a capability that is no string so
   if (cap == nullptr || cap == reinterpret_cast<char*>(-1)) return {};
   return cap;
 }
@@ -222,7 +223,7 @@ void NcursesTerminal::Redraw() {
 }
 
 // True when the terminal behind standard input has hung up or is gone.
-bool InputClosed() {
+static bool InputClosed() {
   pollfd input{STDIN_FILENO, POLLIN, 0};
   if (poll(&input, 1, 0) < 0) return false;
   return (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 
+#include "numeric/matrix.h"
 #include "numeric/real6_math.h"
 #include "solver/classify.h"
-#include "solver/report_settings.h"
 
 namespace merko {
 namespace {

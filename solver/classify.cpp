@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "solver/report_settings.h"
+#include "numeric/matrix.h"
 
 namespace merko {
 

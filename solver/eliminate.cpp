@@ -7,10 +7,10 @@
 
 #include "console/cp437.h"
 #include "console/dialogs.h"
-#include "console/io_places.h"
 #include "console/output_channel.h"
 #include "matrix/list_matrix.h"
 #include "numeric/real6_math.h"
+#include "solver/solver_places.h"
 
 namespace merko {
 namespace {
@@ -43,12 +43,12 @@ void EndLine(TextChannel& out, IoPlace place) {
 }
 
 void WriteTitle(TextChannel& out) {
-  EndLine(out, places::kTraceTitle);
+  EndLine(out, places::kTraceTitleOpening);
   WriteText(out, kTitleLine1, 0);
-  EndLine(out, places::kTraceTitle);
+  EndLine(out, places::kTraceTitleLine1);
   WriteText(out, kTitleLine2, 0);
-  EndLine(out, places::kTraceTitle);
-  EndLine(out, places::kTraceTitle);
+  EndLine(out, places::kTraceTitleLine2);
+  EndLine(out, places::kTraceTitleClosing);
 }
 
 class Trace {
@@ -69,19 +69,19 @@ class Trace {
     WriteInteger(out, p, 0);
     WriteText(out, kColumnLine2, 0);
     WriteText(out, kColumnLine3, 0);
-    EndLine(out, places::kTraceLine);
+    EndLine(out, places::kTraceColumn);
   }
 
   void Exchange(int r, int q) {
     TextChannel& out = report_.OutputChannel;
-    EndLine(out, places::kTraceLine);
+    EndLine(out, places::kTraceExchangeOpening);
     WriteChar(out, kBell, 0);
     WriteInteger(out, r, 4);
     WriteText(out, kExchange1, 0);
     WriteInteger(out, q, 0);
     WriteText(out, kExchange2, 0);
     WriteText(out, kExchange3, 0);
-    EndLine(out, places::kTraceLine);
+    EndLine(out, places::kTraceExchange);
     ListAndPause();
   }
 
@@ -95,7 +95,7 @@ class Trace {
     WriteText(out, kAddition4, 0);
     WriteInteger(out, s, 0);
     WriteText(out, kAddition5, 0);
-    EndLine(out, places::kTraceLine);
+    EndLine(out, places::kTraceAddition);
     ListMatrix(out, matrix_, n_);
     // The last row operation of a run is the only one with row n - 1 as its pivot row.
     if (r == n_ - 1) Beep(console_, kLastColumnBeep);

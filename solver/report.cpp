@@ -5,10 +5,10 @@
 
 #include "console/cp437.h"
 #include "console/dialogs.h"
-#include "console/io_places.h"
 #include "matrix/list_matrix.h"
 #include "solver/classify.h"
 #include "solver/condition.h"
+#include "solver/solver_places.h"
 
 namespace merko {
 namespace {
@@ -58,11 +58,10 @@ class ReportWriter {
   void Real(const Real6& value, int width, int decimals) {
     WriteReal(out_, value.Value(), width, decimals);
   }
-  void EndLine() {
+  void EndLine(IoPlace place) {
     WriteNewLine(out_);
-    Check();
+    CheckIo(place);
   }
-  static void Check() { CheckIo(places::kReportLine); }
   [[nodiscard]] bool OnScreen() const { return kind_ == 'B'; }
   [[nodiscard]] TextChannel& Channel() { return out_; }
 
@@ -88,12 +87,12 @@ void WriteSolutionColumn(ReportWriter& w, const Vector& x, int n, int decimals) 
   const std::string blanks(static_cast<std::size_t>(width), ' ');
   w.Text(kIndent);
   w.Text(kVectorHeading);
-  w.EndLine();
-  if (n <= 5) w.EndLine();
+  w.EndLine(places::kReportVectorHeading);
+  if (n <= 5) w.EndLine(places::kReportVectorGap);
   w.Text(kColumnTop);
   w.Text(blanks);
   w.Text(kTopRight);
-  w.EndLine();
+  w.EndLine(places::kReportVectorTop);
   for (int i = 1; i <= n; ++i) {
     if (i == mid - 1) {
       w.Arrow(kScreenArrowTail, kPrinterArrow);
@@ -104,19 +103,19 @@ void WriteSolutionColumn(ReportWriter& w, const Vector& x, int n, int decimals) 
     }
     w.Real(x[i], width, decimals);
     w.Text(kRightSide);
-    w.EndLine();
+    w.EndLine(places::kReportVectorRow);
   }
   w.Text(kColumnBottom);
   w.Text(blanks);
   w.Text(kBottomRight);
-  w.Check();
+  CheckIo(places::kReportVectorBottom);
 }
 
 void WriteSolutionSet(ReportWriter& w, const Matrix& basis, int n, int k) {
   w.Text(kSetHeading1);
   w.Text(kSetHeading2);
-  w.EndLine();
-  if (n <= 5) w.EndLine();
+  w.EndLine(places::kReportSetHeading);
+  if (n <= 5) w.EndLine(places::kReportSetGap);
 
   w.Text(kIndent);
   for (int r = 0; r <= k; ++r) {
@@ -124,7 +123,7 @@ void WriteSolutionSet(ReportWriter& w, const Matrix& basis, int n, int k) {
     w.Text("        ");
     w.Text(kSetTopRight);
   }
-  w.EndLine();
+  w.EndLine(places::kReportSetTop);
 
   w.Arrow("   ", kBlanks10);
   for (int r = 0; r <= k; ++r) {
@@ -132,7 +131,7 @@ void WriteSolutionSet(ReportWriter& w, const Matrix& basis, int n, int k) {
     w.Real(basis[r][1], 8, 3);
     w.Text(kSetSide);
   }
-  w.EndLine();
+  w.EndLine(places::kReportSetFirstRow);
 
   w.Text(kSetX);
   for (int r = 0; r < k; ++r) {
@@ -146,7 +145,7 @@ void WriteSolutionSet(ReportWriter& w, const Matrix& basis, int n, int k) {
   w.Char(kVertical);
   w.Real(basis[k][2], 8, 3);
   w.Text(kRightSide);
-  w.EndLine();
+  w.EndLine(places::kReportSetSecondRow);
 
   for (int i = 3; i <= n; ++i) {
     w.Text(kBlanks10);
@@ -155,7 +154,7 @@ void WriteSolutionSet(ReportWriter& w, const Matrix& basis, int n, int k) {
       w.Real(basis[r][i], 8, 3);
       w.Text(kSetSide);
     }
-    w.EndLine();
+    w.EndLine(places::kReportSetRow);
   }
 
   w.Text(kBlanks10);
@@ -164,7 +163,7 @@ void WriteSolutionSet(ReportWriter& w, const Matrix& basis, int n, int k) {
     w.Text("        ");
     w.Text(kSetBottomRight);
   }
-  w.Check();
+  CheckIo(places::kReportSetBottom);
 }
 
 void WriteVectorListing(ReportWriter& w, const Matrix& basis, int n, int k) {
@@ -172,10 +171,10 @@ void WriteVectorListing(ReportWriter& w, const Matrix& basis, int n, int k) {
   w.Integer(k);
   w.Text(kListing2);
   w.Text(kListing3);
-  w.EndLine();
+  w.EndLine(places::kReportListingHeading);
   for (int i = 1; i <= n; ++i) {
     for (int r = 0; r <= k; ++r) w.Real(basis[r][i], 7, 2);
-    w.EndLine();
+    w.EndLine(places::kReportListingRow);
   }
 }
 
@@ -187,16 +186,16 @@ void ReportSolution(Console& console, const ReportSettings& report, const Matrix
   ReportWriter w(report);
   if (report.PrinterOn && !report.SingleStep) {
     ListMatrix(w.Channel(), currentMatrix, n);
-    w.EndLine();
+    w.EndLine(places::kReportCurrentMatrix);
     ListMatrix(w.Channel(), matrix, n);
-    w.EndLine();
+    w.EndLine(places::kReportReducedMatrix);
   }
   const int k = CountFreeVariables(matrix, n);
   console.MoveCursor(1, size + 7);
   if (k < 0) {
     w.Text(kIndent);
     w.Text(kUnsolvable);
-    w.EndLine();
+    w.EndLine(places::kReportUnsolvable);
     return;
   }
   if (k == 0) {
@@ -208,16 +207,16 @@ void ReportSolution(Console& console, const ReportSettings& report, const Matrix
     // The entered system decides, not the reduced one: its condition bounds the error of the
     // whole six-byte solve.
     if (IsIllConditioned(currentMatrix, n)) {
-      w.EndLine();
+      w.EndLine(places::kReportNoteGap);
       w.Text(kIllConditioned);
-      w.Check();
+      CheckIo(places::kReportNote);
     }
   } else if (k <= 3) {
     WriteSolutionSet(w, basis, size, k);
   } else {
     WriteVectorListing(w, basis, size, k);
   }
-  if (report.OutputKind == 'D') w.EndLine();
+  if (report.OutputKind == 'D') w.EndLine(places::kReportPrinterEnd);
 }
 
 }  // namespace merko

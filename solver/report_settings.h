@@ -2,15 +2,9 @@
 // What the elimination trace and the solution report read from the program state: the channel
 // they write to and the switches of this solve. Handed down explicitly by the solve command.
 
-#include <cstdint>
-
 #include "console/text_channel.h"
-#include "numeric/matrix.h"
 
 namespace merko {
-
-// The largest system the matrix holds.
-inline constexpr int kMaxVariables = kMatrixRows - 1;
 
 struct ReportSettings {
   TextChannel& OutputChannel;

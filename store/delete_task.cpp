@@ -6,7 +6,7 @@
 #include "console/cp437.h"
 #include "console/dialogs.h"
 #include "console/io_error.h"
-#include "console/io_places.h"
+#include "store/store_places.h"
 #include "store/task_removal.h"
 
 namespace merko {

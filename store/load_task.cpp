@@ -6,8 +6,8 @@
 #include "console/cp437.h"
 #include "console/dialogs.h"
 #include "console/io_error.h"
-#include "console/io_places.h"
 #include "matrix/show_system.h"
+#include "store/store_places.h"
 #include "store/task_file.h"
 
 namespace merko {
@@ -18,8 +18,6 @@ const std::string kEditionQuestion =
 const std::string kHeading = "Liste der gespeicherten Aufgaben";
 const std::string kNumberPrompt = "Welche Nummer ? (0 --> weiter, -1 --> Menü) "_cp437;
 const std::string kFaultyRecord = "Aufgabe fehlerhaft, nicht geladen !";
-
-constexpr int kMaxVariables = kMatrixRows - 1;
 
 // A title as the list shows it. The screen would act on the codes of bell, backspace, line feed
 // and carriage return instead of showing them, and a foreign file may hold them: they are shown

@@ -15,10 +15,6 @@
 namespace merko {
 namespace {
 
-constexpr int kShortRead = 100;
-constexpr int kShortWrite = 101;
-constexpr int kNotOpen = 103;
-constexpr int kNotAFile = 162;
 // A chain of symbolic links longer than this goes round, as the system itself counts.
 constexpr int kMaxLinks = 40;
 
@@ -38,17 +34,17 @@ std::string DirectoryPart(const std::string& name) {
 
 int IoCodeFromErrno(int error, bool writing) {
   switch (error) {
-    case ENOENT: return 2;
-    case ENOTDIR: return 3;
+    case ENOENT: return FileNotFound;
+    case ENOTDIR: return PathNotFound;
     case EMFILE:
-    case ENFILE: return 4;
+    case ENFILE: return TooManyOpenFiles;
     case EACCES:
-    case EPERM: return 5;
+    case EPERM: return AccessDenied;
     case ENOSPC:
-    case EFBIG: return kShortWrite;
-    case EROFS: return 150;
-    case EIO: return writing ? 160 : 161;
-    default: return 162;
+    case EFBIG: return ShortWrite;
+    case EROFS: return WriteProtected;
+    case EIO: return writing ? DeviceWriteFault : DeviceReadFault;
+    default: return HardwareFailure;
   }
 }
 
@@ -102,7 +98,7 @@ void RecordFile::OpenWith(int flags, int access, bool writing) {
       return;
     }
   } else if (!S_ISREG(info.st_mode)) {
-    Fail(kNotAFile);
+    Fail(HardwareFailure);
     return;
   }
   // A pipe or a terminal put in its place since then must neither hold the open nor become the
@@ -114,7 +110,7 @@ void RecordFile::OpenWith(int flags, int access, bool writing) {
   }
   int code = system_->Status(fd, info) != 0 ? IoCodeFromErrno(errno, false)
              : S_ISREG(info.st_mode)        ? 0
-                                            : kNotAFile;
+                                            : HardwareFailure;
   if (code != 0) {
     system_->Close(fd);
     Fail(code);
@@ -174,7 +170,7 @@ void RecordFile::Lock(LockKind kind) {
   int operation = kind == LockKind::Shared ? LOCK_SH : LOCK_EX;
   for (;;) {
     if (fd_ < 0) {
-      Fail(kNotOpen);
+      Fail(FileNotOpen);
       return;
     }
     int result = 0;
@@ -199,7 +195,7 @@ void RecordFile::Lock(LockKind kind) {
 
 void RecordFile::Unlock() {
   if (fd_ < 0) {
-    Fail(kNotOpen);
+    Fail(FileNotOpen);
     return;
   }
   if (system_->Lock(fd_, LOCK_UN) != 0) Fail(IoCodeFromErrno(errno, false));
@@ -208,7 +204,7 @@ void RecordFile::Unlock() {
 struct stat RecordFile::Status() {
   struct stat info {};
   if (fd_ < 0) {
-    Fail(kNotOpen);
+    Fail(FileNotOpen);
     return info;
   }
   if (system_->Status(fd_, info) != 0) Fail(IoCodeFromErrno(errno, false));
@@ -217,7 +213,7 @@ struct stat RecordFile::Status() {
 
 void RecordFile::TakeOwnership(const struct stat& model) {
   if (fd_ < 0) {
-    Fail(kNotOpen);
+    Fail(FileNotOpen);
     return;
   }
   // Only the superuser may give a file away; an owner may still give it a group of their own.
@@ -231,7 +227,7 @@ void RecordFile::TakeOwnership(const struct stat& model) {
 
 std::size_t RecordFile::ReadRecords(std::span<std::uint8_t> block) {
   if (fd_ < 0) {
-    Fail(kNotOpen);
+    Fail(FileNotOpen);
     return 0;
   }
   std::size_t want = block.size() / recordSize_ * recordSize_;
@@ -249,7 +245,7 @@ std::size_t RecordFile::ReadRecords(std::span<std::uint8_t> block) {
   }
   std::size_t records = got / recordSize_;
   if (records == 0) {
-    Fail(kShortRead);
+    Fail(ShortRead);
     return 0;
   }
   position_ += static_cast<std::int64_t>(records * recordSize_);
@@ -258,7 +254,7 @@ std::size_t RecordFile::ReadRecords(std::span<std::uint8_t> block) {
 
 void RecordFile::WriteRecords(std::span<const std::uint8_t> block) {
   if (fd_ < 0) {
-    Fail(kNotOpen);
+    Fail(FileNotOpen);
     return;
   }
   std::size_t want = block.size();
@@ -275,7 +271,7 @@ void RecordFile::WriteRecords(std::span<const std::uint8_t> block) {
     done += static_cast<std::size_t>(n);
   }
   if (done < want) {
-    Fail(kShortWrite);
+    Fail(ShortWrite);
     return;
   }
   position_ += static_cast<std::int64_t>(want);
@@ -291,7 +287,7 @@ void RecordFile::Write(std::span<const std::uint8_t> record) {
 
 void RecordFile::Seek(std::int64_t record) {
   if (fd_ < 0) {
-    Fail(kNotOpen);
+    Fail(FileNotOpen);
     return;
   }
   position_ = record * static_cast<std::int64_t>(recordSize_);
@@ -299,7 +295,7 @@ void RecordFile::Seek(std::int64_t record) {
 
 std::int64_t RecordFile::Position() {
   if (fd_ < 0) {
-    Fail(kNotOpen);
+    Fail(FileNotOpen);
     return 0;
   }
   return position_ / static_cast<std::int64_t>(recordSize_);
@@ -307,7 +303,7 @@ std::int64_t RecordFile::Position() {
 
 std::int64_t RecordFile::Length() {
   if (fd_ < 0) {
-    Fail(kNotOpen);
+    Fail(FileNotOpen);
     return 0;
   }
   off_t length = 0;
@@ -322,7 +318,7 @@ std::int64_t RecordFile::Count() { return Length() / static_cast<std::int64_t>(r
 
 bool RecordFile::AtEnd() {
   if (fd_ < 0) {
-    Fail(kNotOpen);
+    Fail(FileNotOpen);
     return false;
   }
   off_t length = 0;
@@ -335,7 +331,7 @@ bool RecordFile::AtEnd() {
 
 void RecordFile::Flush() {
   if (fd_ < 0) {
-    Fail(kNotOpen);
+    Fail(FileNotOpen);
     return;
   }
   if (system_->Sync(fd_) != 0) Fail(IoCodeFromErrno(errno, true));
@@ -343,7 +339,7 @@ void RecordFile::Flush() {
 
 void RecordFile::Truncate(std::int64_t records) {
   if (fd_ < 0) {
-    Fail(kNotOpen);
+    Fail(FileNotOpen);
     return;
   }
   if (system_->Truncate(
@@ -354,7 +350,7 @@ void RecordFile::Truncate(std::int64_t records) {
 
 void RecordFile::Close() {
   if (fd_ < 0) {
-    Fail(kNotOpen);
+    Fail(FileNotOpen);
     return;
   }
   int result = system_->Close(fd_);

@@ -1,8 +1,8 @@
 #pragma once
 // A file of fixed-size records with the operations the task store relies on. Every operation
-// leaves its error code pending on failure (console/io_error.h): 2 file not found, 3 path not
-// found, 4 no free handle, 5 access denied, 100 short read, 101 short write or full disk, 103 file
-// not open, 150 write-protected, 160/161 device write/read failure, 162 any other failure, and
+// leaves its error code (IoCode, console/io_error.h) pending on failure: 2 file not found, 3 path
+// not found, 4 no free handle, 5 access denied, 100 short read, 101 short write or full disk, 103
+// file not open, 150 write-protected, 160/161 device write/read failure, 162 any other failure, and
 // whatever is not a regular file (a directory, a device, a pipe, a socket): nothing is ever read
 // from or written to such a file. Names are matched without regard to letter case: "MERKO.Dat"
 // reaches a file "merko.dat". A name is in the current directory unless it leads with a directory
@@ -62,7 +62,7 @@ class RecordFile {
   void Read(std::span<std::uint8_t> record);
   void Write(std::span<const std::uint8_t> record);
   // As many whole records as `block` holds and the file has from the position on, in one go;
-  // their number. Fails with 100, reading nothing, when not one whole record remains.
+  // their number. Fails with ShortRead, reading nothing, when not one whole record remains.
   [[nodiscard]] std::size_t ReadRecords(std::span<std::uint8_t> block);
   // Whole records (`block` is a multiple of the record size), written in one go.
   void WriteRecords(std::span<const std::uint8_t> block);
@@ -119,7 +119,8 @@ class RecordFile {
   std::int64_t position_ = 0;  // bytes
 };
 
-// Maps an errno value onto the program's error codes; `writing` chooses 160 over 161 for EIO.
+// Maps an errno value onto the program's error codes; `writing` chooses the device write fault
+// over the read fault for EIO.
 [[nodiscard]] int IoCodeFromErrno(int error, bool writing);
 
 }  // namespace merko

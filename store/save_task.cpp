@@ -4,6 +4,8 @@
 
 #include "console/cp437.h"
 #include "console/dialogs.h"
+#include "console/io_error.h"
+#include "console/layout.h"
 #include "matrix/show_system.h"
 #include "store/task_file.h"
 #include "store/task_record.h"
@@ -11,7 +13,6 @@
 namespace merko {
 namespace {
 
-const std::string kNoSystem = "Bitte zuerst eine Matrix eingeben ! ";
 const std::string kPrompt = " LGS speichern -> Bezeichnung: ";
 const std::string kCannotSave = "Speichern nicht möglich ! (Fehler "_cp437;
 constexpr std::uint8_t kFieldChar = 177;  // ▒
@@ -21,11 +22,11 @@ constexpr int kFieldColumn = 35;
 
 void SaveTask(Console& console, Matrix matrix, std::int16_t varCount, RecordFile& taskFile) {
   if (varCount < 2) {
-    ShowMessage(console, kNoSystem);
+    ShowMessage(console, kNoSystemWithBlank);
     return;
   }
   ShowSystem(console, matrix, varCount);
-  console.SetWindow(1, 25, 79, 25);
+  console.SetWindow(kStatusLineWindow);
   StatusColours(console);
   console.ClearToEol();
   TextChannel& screen = console.Screen();

@@ -1,7 +1,7 @@
 #include "store/task_file.h"
 
 #include "console/io_error.h"
-#include "console/io_places.h"
+#include "store/store_places.h"
 #include "store/terminating_signals.h"
 
 namespace merko {
@@ -24,7 +24,7 @@ void PrepareTaskFile(RecordFile& taskFile) {
   taskFile.Assign("MERKO.Dat");
   taskFile.Open();
   int code = TakeIoResult();
-  if (code == 2) {
+  if (code == FileNotFound) {
     // Not there yet: the first start in this directory. A new file gets the upper-case name.
     taskFile.Assign(kTaskFileName);
     taskFile.Create();
@@ -110,7 +110,7 @@ ListPageEnd ReadListPage(RecordFile& taskFile,
   taskFile.Lock(RecordFile::LockKind::Shared);
   CheckIo(places::kListLock);
   end.More = !taskFile.AtEnd();
-  CheckIo(places::kListEndTest);
+  CheckIo(places::kListFirstEndTest);
   while (end.More) {
     TaskRecordBytes bytes{};
     taskFile.Read(bytes);
@@ -120,7 +120,7 @@ ListPageEnd ReadListPage(RecordFile& taskFile,
     listed(number, Decode(bytes));
     ++end.Listed;
     end.More = !taskFile.AtEnd();
-    CheckIo(places::kListEndTest);
+    CheckIo(places::kListNextEndTest);
     if (number % kPageRecords == 0) break;
   }
   if (end.Listed > 0) {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "console/io_error.h"
-#include "console/io_places.h"
+#include "store/store_places.h"
 #include "store/task_file.h"
 #include "store/terminating_signals.h"
 
@@ -71,15 +71,15 @@ Removal RemoveTask(RecordFile& taskFile, std::int64_t k) {
   CheckIo(places::kDeleteRecount);
   if (k > count) {
     taskFile.Close();
-    CheckIo(places::kDeleteCloseTask);
+    CheckIo(places::kDeleteCloseNoSuchTask);
     return Removal::NoSuchTask;
   }
   // A trailing partial record would stop the copy at its end; it stops the delete before
   // anything is written.
   std::int64_t length = taskFile.Length();
-  CheckIo(places::kDeleteWholeRecords);
+  CheckIo(places::kDeleteLength);
   if (length % static_cast<std::int64_t>(kTaskRecordSize) != 0) {
-    SetIoError(100);
+    SetIoError(ShortRead);
     CheckIo(places::kDeleteWholeRecords);
   }
   struct stat model = taskFile.Status();

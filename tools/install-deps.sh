@@ -12,6 +12,7 @@ packages=(
   libcups2-dev cups-daemon cups-client
   libgmp-dev
   clang libclang-rt-14-dev
+  clang-format clang-tidy
 )
 # --bench: also what only the benchmarks use (nano, the editor the terminal figures compare with).
 if [ "${1:-}" = "--bench" ]; then

@@ -4,7 +4,6 @@
 #include "app/program.h"
 #include "console/console.h"
 #include "platform/ncurses_terminal.h"
-#include "console/output_channel.h"
 #include "platform/system_printer.h"
 
 int main(int argc, char** argv) {

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <string_view>
 
 #include "app/program.h"
+#include "console/io_error.h"
 #include "store/task_file.h"
 #include "store/task_record.h"
 #include "support/scripted_terminal.h"
@@ -24,12 +27,25 @@ const std::string kKeyLineOff =
     "F1-Hilf F2-Sav F3-Lad F4-reMov F5-Neu F6-Korr F7-Zeig F8-Rech F9-DR-AUS ESC:End";
 const std::string kRefusal = "Bitte zuerst eine Matrix eingeben !";
 
+// Never ready, like no printer at all; runs OnStatus when it is asked.
+class ProbePrinter final : public Printer {
+ public:
+  std::function<void()> OnStatus;
+  std::uint8_t Status() override {
+    if (OnStatus) OnStatus();
+    return 0;
+  }
+  int Write(std::string_view) override { return DeviceWriteFault; }
+  int Finish() override { return 0; }
+  void Drop() override {}
+};
+
 class MenuTest : public ::testing::Test {
  protected:
   TempDir dir;
   ScriptedTerminal term;
   Console console{term};
-  NoPrinter printer;
+  ProbePrinter printer;
   ProgramState state{console, printer};
 
   // Runs menu passes until the script is used up.
@@ -49,15 +65,15 @@ TEST_F(MenuTest, KeyLineFillsColumnsOneToSeventyNineInStatusColours) {
 }
 
 TEST_F(MenuTest, KeyLineShowsThePrinterState) {
-  state.PrinterOn = true;
+  state.OutputChannel.BindToPrinter();
   RunMenu();
   EXPECT_EQ(StatusRow().substr(62, 17), "F9-DR-AN  ESC:End");
 }
 
 TEST_F(MenuTest, SolveRefusesWithoutASystemInBothKeySets) {
-  for (auto keys : {std::function<void()>([&] { term.Function(8); }),
-                    std::function<void()>([&] { term.Type("r"); }),
-                    std::function<void()>([&] { term.Type("R"); })}) {
+  for (const auto& keys : {std::function<void()>([&] { term.Function(8); }),
+                           std::function<void()>([&] { term.Type("r"); }),
+                           std::function<void()>([&] { term.Type("R"); })}) {
     std::string during;
     term.OnWait = [&](const ScreenModel& m, int ms) {
       EXPECT_EQ(ms, 1500);
@@ -119,12 +135,26 @@ TEST_F(MenuTest, AfterAnExtendedKeyOnlyEscAndTheSecondCodesOfF1ToF9Count) {
 }
 
 TEST_F(MenuTest, CommandsStartInTheWorkWindowWithTheNormalAttribute) {
-  term.Type("d").Then([&] {});
-  state.PrinterOn = false;
+  // The printer switch asks the printer first of all, so the probe sees the command's start.
+  std::array<int, 4> window{};
+  std::uint8_t attribute = 0;
+  int cursorColumn = 0, cursorRow = 0;
+  printer.OnStatus = [&] {
+    const ScreenModel& m = console.Model();
+    window = {m.WindowLeft(), m.WindowTop(), m.WindowRight(), m.WindowBottom()};
+    attribute = m.Attribute();
+    cursorColumn = m.CursorColumn();
+    cursorRow = m.CursorRow();
+  };
+  term.Type("d");
   RunMenu();
+  EXPECT_EQ(window, (std::array<int, 4>{2, 4, 79, 24}));
+  EXPECT_EQ(attribute, 7);
+  EXPECT_EQ(cursorColumn, 1);
+  EXPECT_EQ(cursorRow, 1);
   // F9 with no printer attached: the message, and the printer stays off.
-  EXPECT_FALSE(state.PrinterOn);
-  EXPECT_EQ(state.OutputKind, 'B');
+  EXPECT_FALSE(state.OutputChannel.PrinterOn());
+  EXPECT_EQ(state.OutputChannel.OutputKind(), 'B');
   EXPECT_EQ(StatusRow(), kKeyLineOff + " ");
 }
 

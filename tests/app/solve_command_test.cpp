@@ -34,11 +34,7 @@ class SolveCommandTest : public ::testing::Test {
     state.CurrentMatrix = SystemOf(rows);
     state.VarCount = static_cast<std::int16_t>(rows.size());
   }
-  void PrinterOn() {
-    state.PrinterOn = true;
-    state.OutputKind = 'D';
-    state.OutputChannel.BindToPrinter();
-  }
+  void PrinterOn() { state.OutputChannel.BindToPrinter(); }
   std::string WindowRow(int row, int width) {
     return RowText(console.Model(), row + 3, 2, 1 + width);
   }
@@ -93,7 +89,7 @@ TEST_F(SolveCommandTest, APrintedSolveIsOneJobFinishedWhenTheCommandReturns) {
             "   0.00   0.00  │   1.00\r\n"
             "\r\n"
             "      Das LGS ist unlösbar.\r\n");
-  EXPECT_TRUE(state.OutputChannel.OnPrinter());
+  EXPECT_TRUE(state.OutputChannel.PrinterOn());
 
   term.Type("n").Line("3");
   System({{2, 1, 3}, {1, 3, 5}});
@@ -154,7 +150,7 @@ TEST_F(SolveCommandTest, OverflowOnThePrinterThrowsTheJobAway) {
     EXPECT_EQ(printer.DropCalls, drops + 1);
     EXPECT_TRUE(printer.Jobs.empty()) << "nothing is printed";
     EXPECT_TRUE(printer.Writes.empty()) << "no job stays open";
-    EXPECT_TRUE(state.OutputChannel.OnPrinter());
+    EXPECT_TRUE(state.OutputChannel.PrinterOn());
   }
   // The next solve prints as usual, without the dropped title in front.
   System({{2, 1, 3}, {1, 3, 5}});
@@ -173,7 +169,11 @@ TEST_F(SolveCommandTest, APrinterThatFailsStopsTheProgram) {
     int FinishCode;
     const char* Stop;
   };
+  // Each line end of the title block stops at its own place.
   for (const Case& c : {Case{1, 0, "Runtime error 160 at 0005:0010\\."},
+                        Case{3, 0, "Runtime error 160 at 0005:0012\\."},
+                        Case{5, 0, "Runtime error 160 at 0005:0013\\."},
+                        Case{6, 0, "Runtime error 160 at 0005:0014\\."},
                         Case{0, 160, "Runtime error 160 at 0005:0030\\."}}) {
     EXPECT_EXIT(
         {

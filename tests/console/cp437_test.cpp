@@ -23,7 +23,11 @@ TEST(Cp437, TypedCharactersRoundTrip) {
 
 TEST(Cp437, ProgramTextsConvert) {
   EXPECT_EQ("Lösung ä ü ß Ä Ö Ü"_cp437, "L\x94sung \x84 \x81 \xE1 \x8E \x99 \x9A");
-  EXPECT_EQ(Utf8FromCp437("\xDA\xC4\xBF\xB3\xC0\xD9\x1A"), "┌─┐│└┘→");
+  std::string glyphs;
+  for (std::uint8_t code : {0xDA, 0xC4, 0xBF, 0xB3, 0xC0, 0xD9, 0x1A}) {
+    AppendUtf8(glyphs, Cp437ToUnicode(code));
+  }
+  EXPECT_EQ(glyphs, "┌─┐│└┘→");
   EXPECT_EQ(Cp437FromUtf8("€"), "?");
 }
 

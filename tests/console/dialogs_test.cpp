@@ -2,15 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include "console/cp437.h"
+#include <vector>
+
 #include "support/scripted_terminal.h"
+#include "support/table.h"
 
 namespace merko {
 namespace {
 
 using testing::RowAttributes;
 using testing::RowText;
+using testing::RowTrace;
 using testing::ScriptedTerminal;
+using testing::TestCase;
 
 class DialogTest : public ::testing::Test {
  protected:
@@ -58,14 +62,14 @@ TEST_F(DialogTest, CentringRuleTable) {
   };
   for (const Case& c : {Case{"Fehler ! ", 36}, Case{"Einzelschritt-Modus ? (j/n) ", 27},
                         Case{std::string(72, 'x'), 5}, Case{"", 0}}) {
+    const RowTrace row(c.Text);
     std::string during;
     term.OnWait = [&](const ScreenModel& m, int) { during = RowText(m, 25, 1, 79); };
     ShowMessage(console, c.Text);
     if (c.Text.empty()) {
       EXPECT_EQ(during, std::string(79, ' '));
     } else {
-      EXPECT_EQ(during.find_first_not_of(' '), static_cast<std::size_t>(c.FirstColumn - 1))
-          << c.Text;
+      EXPECT_EQ(during.find_first_not_of(' '), static_cast<std::size_t>(c.FirstColumn - 1));
       EXPECT_EQ(during.substr(c.FirstColumn - 1, c.Text.size()), c.Text);
     }
   }
@@ -78,21 +82,18 @@ TEST_F(DialogTest, MessageLeavesPendingKeysForTheNextInput) {
 }
 
 TEST_F(DialogTest, AskYesNoTakesOnlyJAndNInEitherCase) {
-  struct Case {
-    std::function<void(ScriptedTerminal&)> Keys;
-    bool Want;
+  const TestCase<std::vector<Key>, bool> cases[] = {
+      {{{'j'}}, true},
+      {{{'N'}}, false},
+      {{{13, 28}, {27, 1}, {'1'}, {0, 59}, {'J'}}, true},
+      {{{'y'}, {'n'}}, false},
   };
-  const Case cases[] = {
-      {[](auto& t) { t.Type("j"); }, true},
-      {[](auto& t) { t.Type("N"); }, false},
-      {[](auto& t) { t.Return().Escape().Type("1").Function(1).Type("J"); }, true},
-      {[](auto& t) { t.Type("yn"); }, false},
-  };
-  for (const Case& c : cases) {
-    c.Keys(term);
-    bool answer = !c.Want;
+  for (const auto& c : cases) {
+    const RowTrace row(c.Input);
+    for (const Key& key : c.Input) term.Key(key.Code, key.Scan);
+    bool answer = !c.Output;
     AskYesNo(console, "Programm wirklich beenden ? (j/n) ", answer);
-    EXPECT_EQ(answer, c.Want);
+    EXPECT_EQ(answer, c.Output);
     EXPECT_EQ(term.KeysLeft(), 0u);
     ExpectDialogClosed();
   }

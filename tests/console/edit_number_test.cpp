@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "console/dialogs.h"
+#include "console/attributes.h"
 #include "support/scripted_terminal.h"
 
 namespace merko {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "console/cp437.h"
-#include "console/printable_text.h"
 #include "console/io_error.h"
+#include "console/printable_text.h"
 #include "support/scripted_terminal.h"
 
 namespace merko {
@@ -20,7 +20,7 @@ using testing::ScriptedTerminal;
 
 class FakePrinter final : public Printer {
  public:
-  std::uint8_t StatusByte = 144;
+  std::uint8_t StatusByte = kPrinterReady;
   int FailWith = 0;
   int StatusCalls = 0;
   int FinishCalls = 0;
@@ -77,7 +77,9 @@ TEST_F(OutputChannelTest, OnThePrinterEachWriteIsPassedOnWhole) {
   WriteChar(channel, 179, 0);
   WriteNewLine(channel);
   EXPECT_EQ(printer.Writes, (std::vector<std::string>{"  ab", "  3.00", "-12", "\xB3", "\r\n"}));
-  EXPECT_EQ(console.Model().Generation(), 0u) << "nothing reached the screen";
+  for (int row = 1; row <= ScreenModel::kRows; ++row) {
+    EXPECT_EQ(RowText(console.Model(), row), std::string(80, ' ')) << "nothing reached row " << row;
+  }
 }
 
 TEST_F(OutputChannelTest, TheJobEndsWhenTheChannelReturnsToTheScreen) {
@@ -91,7 +93,7 @@ TEST_F(OutputChannelTest, TheJobEndsWhenTheChannelReturnsToTheScreen) {
   EXPECT_EQ(printer.FinishCalls, 1);
   channel.BindToScreen();
   EXPECT_EQ(printer.FinishCalls, 2);
-  EXPECT_FALSE(channel.OnPrinter());
+  EXPECT_FALSE(channel.PrinterOn());
 }
 
 TEST_F(OutputChannelTest, AJobIsThrownAwayOnlyWhileTheChannelIsOnThePrinter) {
@@ -103,7 +105,7 @@ TEST_F(OutputChannelTest, AJobIsThrownAwayOnlyWhileTheChannelIsOnThePrinter) {
   channel.DropJob();
   EXPECT_EQ(printer.DropCalls, 1);
   EXPECT_EQ(printer.FinishCalls, 0) << "a job thrown away is not completed";
-  EXPECT_TRUE(channel.OnPrinter()) << "the printer stays on for the next solve";
+  EXPECT_TRUE(channel.PrinterOn()) << "the printer stays on for the next solve";
 }
 
 struct SwitchCase {
@@ -118,19 +120,16 @@ class SwitchPrinterTest : public OutputChannelTest,
 
 TEST_P(SwitchPrinterTest, BitsSevenAndFourDecide) {
   const SwitchCase& c = GetParam();
-  bool printerOn = c.PrinterOn;
-  char kind = c.PrinterOn ? 'B' : 'D';
   if (!c.PrinterOn) channel.BindToPrinter();
   printer.StatusByte = c.Status;
   std::string message;
   term.OnWait = [&](const ScreenModel& m, int) { message = RowText(m, 25, 1, 79); };
 
-  SwitchPrinter(console, printerOn, kind, channel);
+  SwitchPrinter(console, c.PrinterOn, channel);
 
   EXPECT_EQ(printer.StatusCalls, c.PrinterOn ? 1 : 0) << "the printer is asked only when on";
-  EXPECT_EQ(printerOn, c.Ready);
-  EXPECT_EQ(kind, c.Ready ? 'D' : 'B');
-  EXPECT_EQ(channel.OnPrinter(), c.Ready);
+  EXPECT_EQ(channel.PrinterOn(), c.Ready);
+  EXPECT_EQ(channel.OutputKind(), c.Ready ? 'D' : 'B');
   const bool refused = c.PrinterOn && !c.Ready;
   EXPECT_EQ(term.Waits(), refused ? std::vector<int>{1500} : std::vector<int>{});
   EXPECT_EQ(term.Bells().size(), refused ? 2u : 0u);

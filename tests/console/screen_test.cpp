@@ -2,14 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 
 #include "support/scripted_terminal.h"
+#include "support/table.h"
 
 namespace merko {
 namespace {
 
 using testing::RowText;
+using testing::RowTrace;
 
 void PutText(ScreenModel& screen, const std::string& text) {
   for (char c : text) screen.Put(static_cast<std::uint8_t>(c));
@@ -61,6 +64,7 @@ TEST(ScreenModel, SetWindowRejectsBadRectanglesAndKeepsTheOldOne) {
   for (auto [l, t, r, b] :
        {std::array{0, 1, 80, 25}, std::array{1, 1, 81, 25}, std::array{5, 1, 4, 25},
         std::array{1, 6, 80, 5}, std::array{1, 1, 80, 26}}) {
+    const RowTrace row(std::array{l, t, r, b});
     screen.SetWindow(l, t, r, b);
     EXPECT_EQ(screen.WindowLeft(), 2);
     EXPECT_EQ(screen.WindowBottom(), 23);
@@ -82,7 +86,7 @@ TEST(ScreenModel, MoveCursorOutsideTheWindowIsIgnored) {
 
 TEST(ScreenModel, ClearsUseTheCurrentAttributeAndStayInTheWindow) {
   ScreenModel screen;
-  PutText(screen, std::string(80 * 3, '#'));
+  PutText(screen, std::string(std::size_t{80} * 3, '#'));
   screen.SetWindow(3, 2, 6, 2);
   screen.SetAttribute(120);
   screen.MoveCursor(3, 1);
@@ -100,7 +104,7 @@ TEST(ScreenModel, ClearsUseTheCurrentAttributeAndStayInTheWindow) {
 
 TEST(ScreenModel, ScrollingMovesOnlyTheWindow) {
   ScreenModel screen;
-  PutText(screen, std::string(80 * 3, '#'));
+  PutText(screen, std::string(std::size_t{80} * 3, '#'));
   screen.SetWindow(2, 1, 3, 3);
   screen.MoveCursor(1, 1);
   PutText(screen, "abcdef");  // fills the 2 x 3 window; the last character scrolls it

@@ -1,6 +1,6 @@
 #pragma once
 // Checks shared by the end-to-end tests: the start-up screen, the menu's key line, and a clean
-// end of the program.
+// end of the program; with them the row image and the typing of a system.
 
 #include <gtest/gtest.h>
 #include <termios.h>
@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "support/pty_session.h"
+#include "support/row_image.h"
+#include "support/type_system.h"
 
 namespace merko::testing {
 
@@ -18,14 +20,6 @@ inline constexpr std::string_view kKeyLine =
     "F1-Hilf F2-Sav F3-Lad F4-reMov F5-Neu F6-Korr F7-Zeig F8-Rech F9-DR-AUS ESC:End";
 inline constexpr std::string_view kEndQuestion = "Programm wirklich beenden ? (j/n) ";
 inline constexpr std::string_view kNoMatrix = "Bitte zuerst eine Matrix eingeben !";
-
-inline std::string Repeat(std::string_view glyph, int count) {
-  std::string text;
-  for (int i = 0; i < count; ++i) text += glyph;
-  return text;
-}
-
-inline std::string Blanks(int count) { return std::string(static_cast<std::size_t>(count), ' '); }
 
 // The key line stands in row 25 as the menu draws it.
 inline bool KeyLineShown(const PtySession& session) {
@@ -88,33 +82,6 @@ inline void ExpectTerminalRestored(const PtySession& session) {
   EXPECT_NE(modes->c_lflag & ICANON, 0U) << "line input stays off";
   EXPECT_NE(modes->c_iflag & IXON, 0U) << "flow control stays off";
   EXPECT_NE(modes->c_cc[VQUIT], _POSIX_VDISABLE) << "the quit character stays off";
-}
-
-inline constexpr std::string_view kCountPrompt =
-    "Wie viele Variable hat Ihr System ? (0 oder 1 --> Menü) ";
-
-inline ::testing::AssertionResult WaitForCursor(PtySession& session, int column, int row) {
-  if (session.WaitFor(
-          [&] { return session.CursorColumn() == column && session.CursorRow() == row; })) {
-    return ::testing::AssertionSuccess();
-  }
-  return ::testing::AssertionFailure()
-         << "the cursor did not reach column " << column << ", row " << row << "; the screen:\n"
-         << session.ScreenText();
-}
-
-// F5 with the rows of the augmented matrix, each element typed once its field waits for it
-// (element (i, j) at screen column 7j + 3, row i + 8).
-inline void TypeSystem(PtySession& session, const std::vector<std::vector<std::string>>& rows) {
-  session.Press(PtyKey::F5);
-  ASSERT_TRUE(session.WaitForText(25, kCountPrompt)) << session.ScreenText();
-  session.Type(std::to_string(rows.size()) + "\r");
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    for (std::size_t j = 0; j < rows[i].size(); ++j) {
-      ASSERT_TRUE(WaitForCursor(session, 7 * static_cast<int>(j + 1) + 3, static_cast<int>(i) + 9));
-      session.Type(rows[i][j] + "\r");
-    }
-  }
 }
 
 }  // namespace merko::testing

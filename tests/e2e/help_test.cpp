@@ -110,11 +110,7 @@ TEST(HelpScreen, EveryHelpKeyGivesTheSameScreenWithTheKeyLineKept) {
 TEST(HelpScreen, ReplacesAnEnteredSystem) {
   PtySession session;
   ASSERT_TRUE(StartToMenu(session));
-  session.Press(PtyKey::F5);
-  ASSERT_TRUE(session.WaitForText(25, "Wie viele Variable")) << session.ScreenText();
-  session.Type("2\r");
-  ASSERT_TRUE(session.WaitForText(5, "Geben Sie nun")) << session.ScreenText();
-  session.Type("1234\r2\r3\r4\r5\r6\r");
+  ASSERT_NO_FATAL_FAILURE(TypeSystem(session, {{"1234", "2", "3"}, {"4", "5", "6"}}));
   ASSERT_TRUE(WaitForKeyLine(session));
   ASSERT_TRUE(session.WaitForText(9, "1234.00")) << session.ScreenText();
 

@@ -8,11 +8,13 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "e2e/e2e_helpers.h"
 #include "numeric/real6.h"
 #include "store/task_record.h"
 #include "support/pty_session.h"
+#include "support/row_image.h"
 
 namespace merko::testing {
 namespace {
@@ -23,41 +25,7 @@ constexpr std::string_view kRowPrompt = " Änderung in  Zeile (0 für keine Änd
 constexpr std::string_view kColumnPrompt = " Spalte  -->  ";
 constexpr std::string_view kConfirm = "Matrix richtig ? (j,n) ";
 
-// Screen columns 2 to 79 of a row, built by placing texts at screen columns.
-class RowImage {
- public:
-  RowImage& At(int screenColumn, std::string_view text) {
-    text_.replace(static_cast<std::size_t>(screenColumn - 2), text.size(), text);
-    return *this;
-  }
-  [[nodiscard]] const std::string& Text() const { return text_; }
-
- private:
-  std::string text_ = Blanks(78);
-};
-
-// Element (i, j) of a 2-variable system: screen column 7j + 3, row i + 8.
-int FieldColumn(int j) { return 7 * j + 3; }
-int FieldRow(int i) { return i + 8; }
-
-// F5, 2 variables, then the six elements row by row, each typed once its field waits for it.
-void EnterTwoVariables(PtySession& session, const std::array<const char*, 6>& values) {
-  session.Press(PtyKey::F5);
-  ASSERT_TRUE(session.WaitForText(25, kCountPrompt)) << session.ScreenText();
-  session.Type("2\r");
-  ASSERT_TRUE(session.WaitForText(5, kEntryHeading, 8)) << session.ScreenText();
-  int k = 0;
-  for (int i = 1; i <= 2; ++i) {
-    for (int j = 1; j <= 3; ++j) {
-      ASSERT_TRUE(WaitForCursor(session, FieldColumn(j), FieldRow(i)));
-      session.Type(values[static_cast<std::size_t>(k++)]);
-      session.Type("\r");
-    }
-  }
-  ASSERT_TRUE(WaitForKeyLine(session));
-}
-
-const std::array<const char*, 6> kValues = {"1,5", "-2", "3", "4", "0,25", "1 000"};
+const std::vector<std::vector<std::string>> kValues = {{"1,5", "-2", "3"}, {"4", "0,25", "1 000"}};
 
 void ExpectGrid(const PtySession& session, std::string_view heading, int fieldAttribute) {
   SCOPED_TRACE("the screen:\n" + session.ScreenText());
@@ -100,14 +68,7 @@ TEST(MatrixE2e, NewSystemOnTheGridThenShownAsEntered) {
       EXPECT_EQ(session.AttributeAt(column, FieldRow(1)), 120) << "column " << column;
     }
   }
-  int k = 0;
-  for (int i = 1; i <= 2; ++i) {
-    for (int j = 1; j <= 3; ++j) {
-      ASSERT_TRUE(WaitForCursor(session, FieldColumn(j), FieldRow(i)));
-      session.Type(kValues[static_cast<std::size_t>(k++)]);
-      session.Type("\r");
-    }
-  }
+  ASSERT_NO_FATAL_FAILURE(TypeElements(session, kValues));
   ASSERT_TRUE(WaitForKeyLine(session));
   ASSERT_TRUE(session.Settle());
   ExpectGrid(session, kEntryHeading, 120);
@@ -148,8 +109,8 @@ TEST(MatrixE2e, AnswerOfOneWithoutASystemLeavesNoneSoSolvingRefuses) {
 TEST(MatrixE2e, CorrectionOfOneElementShowsInTheGrid) {
   PtySession session;
   ASSERT_TRUE(StartToMenu(session));
-  EnterTwoVariables(session, kValues);
-  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  ASSERT_NO_FATAL_FAILURE(TypeSystem(session, kValues));
+  ASSERT_TRUE(WaitForKeyLine(session));
 
   session.Press(PtyKey::F6);
   ASSERT_TRUE(session.WaitForText(25, kRowPrompt)) << session.ScreenText();
@@ -267,10 +228,8 @@ TEST(MatrixE2e, CommandsThatBringNoSystemKeepTheCurrentOne) {
     PtySession session;
     session.WriteFile("MERKO.DAT", stored);
     ASSERT_TRUE(StartToMenu(session));
-    EnterTwoVariables(session, kValues);
-    ASSERT_FALSE(::testing::Test::HasFatalFailure());
-    c.Steps(session);
-    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    ASSERT_NO_FATAL_FAILURE(TypeSystem(session, kValues));
+    ASSERT_NO_FATAL_FAILURE(c.Steps(session));
 
     session.Press(PtyKey::F7);
     ASSERT_TRUE(session.WaitForText(5, kHeading, 8)) << session.ScreenText();
@@ -280,8 +239,7 @@ TEST(MatrixE2e, CommandsThatBringNoSystemKeepTheCurrentOne) {
         << session.ScreenText();
     EXPECT_EQ(session.RowText(10, 2, 79), c.Row10) << session.ScreenText();
 
-    Save(session, "Neu");
-    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    ASSERT_NO_FATAL_FAILURE(Save(session, "Neu"));
     EXPECT_EQ(session.ReadFile("MERKO.DAT"), stored + SavedRecord("Neu", c.Saved));
   }
 }
@@ -314,8 +272,7 @@ TEST(MatrixE2e, CtrlBackslashInAFieldDoesNothing) {
             RowImage().At(8, "1").At(10, " 33.00").At(17, "  0.00").At(24, "  0.00").Text())
       << session.ScreenText();
 
-  Save(session, "Quit");
-  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  ASSERT_NO_FATAL_FAILURE(Save(session, "Quit"));
   EXPECT_EQ(session.ReadFile("MERKO.DAT"), SavedRecord("Quit", {33, 0, 0, 0, 1, 0}));
 }
 

@@ -12,6 +12,7 @@
 
 #include "support/pty_session.h"
 #include "support/screen_svg.h"
+#include "support/type_system.h"
 
 namespace merko::testing {
 namespace {
@@ -26,7 +27,8 @@ ScreenCells BlankScreen(int columns, int rows) {
   ScreenCells screen;
   screen.Columns = columns;
   screen.Rows = rows;
-  screen.Cells.assign(static_cast<std::size_t>(columns * rows), TermCell{});
+  screen.Cells.assign(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows),
+                      TermCell{});
   return screen;
 }
 
@@ -90,12 +92,8 @@ TEST(Picture, ScreenAfterSolvingAnUnderdeterminedSystem) {
   PtySession session;
   ASSERT_TRUE(session.Start());
   ASSERT_TRUE(session.WaitForText(25, "ESC:End")) << session.ScreenText();
-  session.Press(PtyKey::F5);
-  ASSERT_TRUE(session.WaitForText(25, "Wie viele Variable")) << session.ScreenText();
-  session.Type("3\r");
-  ASSERT_TRUE(session.WaitForText(5, "Geben Sie nun")) << session.ScreenText();
-  for (const char* row : {"1\r1\r1\r1\r", "2\r2\r2\r2\r", "3\r3\r3\r3\r"}) session.Type(row);
-  ASSERT_TRUE(session.WaitForText(25, "ESC:End")) << session.ScreenText();
+  ASSERT_NO_FATAL_FAILURE(
+      TypeSystem(session, {{"1", "1", "1", "1"}, {"2", "2", "2", "2"}, {"3", "3", "3", "3"}}));
   session.Press(PtyKey::F8);
   ASSERT_TRUE(session.WaitForText(25, "Einzelschritt-Modus")) << session.ScreenText();
   session.Type("n");

@@ -227,8 +227,7 @@ TEST(PrintE2e, TheReportIsPrintedAsOneJobOfTheDefaultQueue) {
   session.Press(PtyKey::F9);
   ASSERT_TRUE(WaitForStatus(session, kPrinterOn));
 
-  TypeSystem(session, {{"2", "1", "3"}, {"1", "3", "5"}});
-  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  ASSERT_NO_FATAL_FAILURE(TypeSystem(session, {{"2", "1", "3"}, {"1", "3", "5"}}));
   ASSERT_TRUE(WaitForStatus(session, kPrinterOn));
   session.Press(PtyKey::F8);
   ASSERT_TRUE(session.WaitForText(25, kSingleStep)) << session.ScreenText();
@@ -284,8 +283,7 @@ TEST(PrintE2e, AnOverflowingSolveSubmitsNoJob) {
   ASSERT_TRUE(StartToMenu(session));
   session.Press(PtyKey::F9);
   ASSERT_TRUE(WaitForStatus(session, kPrinterOn));
-  TypeSystem(session, {{"1", "0", "0"}, {"0", "1E-30", "1E30"}});
-  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  ASSERT_NO_FATAL_FAILURE(TypeSystem(session, {{"1", "0", "0"}, {"0", "1E-30", "1E30"}}));
   ASSERT_TRUE(WaitForStatus(session, kPrinterOn));
   session.Press(PtyKey::F8);
   ASSERT_TRUE(session.WaitForText(25, kSingleStep)) << session.ScreenText();
@@ -301,8 +299,7 @@ TEST(PrintE2e, AnOverflowingSolveSubmitsNoJob) {
 
   // The next solve is the one job that comes out: had the first been sent, its sheet with the
   // title alone would stand in front.
-  TypeSystem(session, {{"2", "1", "3"}, {"1", "3", "5"}});
-  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  ASSERT_NO_FATAL_FAILURE(TypeSystem(session, {{"2", "1", "3"}, {"1", "3", "5"}}));
   ASSERT_TRUE(WaitForStatus(session, kPrinterOn));
   session.Press(PtyKey::F8);
   ASSERT_TRUE(session.WaitForText(25, kSingleStep)) << session.ScreenText();
@@ -332,8 +329,7 @@ TEST(PrintE2e, AnIllConditionedSystemIsPrintedWithTheNote) {
   ASSERT_TRUE(StartToMenu(session));
   session.Press(PtyKey::F9);
   ASSERT_TRUE(WaitForStatus(session, kPrinterOn));
-  TypeSystem(session, {{"1", "1", "2"}, {"1", "1.000001", "2.000001"}});
-  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  ASSERT_NO_FATAL_FAILURE(TypeSystem(session, {{"1", "1", "2"}, {"1", "1.000001", "2.000001"}}));
   ASSERT_TRUE(WaitForStatus(session, kPrinterOn));
   session.Press(PtyKey::F8);
   ASSERT_TRUE(session.WaitForText(25, kSingleStep)) << session.ScreenText();

@@ -19,19 +19,13 @@ constexpr std::string_view kPause = " Weiter mit < RETURN > !! ";
 constexpr std::string_view kNote =
     "      Hinweis: Das LGS ist schlecht konditioniert, die Lösung ist unsicher.";
 
-void EnterSystem(PtySession& session, const std::vector<std::vector<std::string>>& rows) {
-  TypeSystem(session, rows);
-  ASSERT_FALSE(::testing::Test::HasFatalFailure());
-  ASSERT_TRUE(WaitForKeyLine(session));
-}
-
 // From a fresh start: the system entered with F5, then F8 with `singleStep` ("j" or "n") as the
 // answer to the single-step question.
 void StartSolving(PtySession& session, const std::vector<std::vector<std::string>>& rows,
                   const char* singleStep) {
   ASSERT_TRUE(StartToMenu(session));
-  EnterSystem(session, rows);
-  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  ASSERT_NO_FATAL_FAILURE(TypeSystem(session, rows));
+  ASSERT_TRUE(WaitForKeyLine(session));
   session.Press(PtyKey::F8);
   ASSERT_TRUE(session.WaitForText(25, kSingleStep)) << session.ScreenText();
   session.Type(singleStep);
@@ -44,8 +38,7 @@ std::string Window(const PtySession& session, int row, int width) {
 
 TEST(SolveE2e, WithoutSingleStepTheDecimalsAreAskedAndTheColumnStandsBelowTheSystem) {
   PtySession session;
-  StartSolving(session, {{"2", "1", "3"}, {"1", "3", "5"}}, "n");
-  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  ASSERT_NO_FATAL_FAILURE(StartSolving(session, {{"2", "1", "3"}, {"1", "3", "5"}}, "n"));
   ASSERT_TRUE(session.WaitForText(25, kDecimals)) << session.ScreenText();
   session.Type("2\r");
   ASSERT_TRUE(WaitForKeyLine(session));
@@ -65,8 +58,8 @@ TEST(SolveE2e, WithoutSingleStepTheDecimalsAreAskedAndTheColumnStandsBelowTheSys
 
 TEST(SolveE2e, AnIllConditionedSystemGetsTheNoteBelowTheColumn) {
   PtySession session;
-  StartSolving(session, {{"1", "1", "2"}, {"1", "1.000001", "2.000001"}}, "n");
-  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  ASSERT_NO_FATAL_FAILURE(
+      StartSolving(session, {{"1", "1", "2"}, {"1", "1.000001", "2.000001"}}, "n"));
   ASSERT_TRUE(session.WaitForText(25, kDecimals)) << session.ScreenText();
   session.Type("2\r");
   ASSERT_TRUE(WaitForKeyLine(session));
@@ -82,8 +75,7 @@ TEST(SolveE2e, AnIllConditionedSystemGetsTheNoteBelowTheColumn) {
 
 TEST(SolveE2e, SingleStepPausesAtColumnFiftyForReturnOrEscape) {
   PtySession session;
-  StartSolving(session, {{"2", "1", "3"}, {"1", "3", "5"}}, "j");
-  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  ASSERT_NO_FATAL_FAILURE(StartSolving(session, {{"2", "1", "3"}, {"1", "3", "5"}}, "j"));
   // The matrix as it stands, then the prompt at window column 50, blinking black on grey.
   ASSERT_TRUE(session.WaitForText(6, kPause, 51)) << session.ScreenText();
   ASSERT_TRUE(session.Settle());
@@ -126,8 +118,8 @@ TEST(SolveE2e, SingleStepPausesAtColumnFiftyForReturnOrEscape) {
 
 TEST(SolveE2e, AnUnderdeterminedSystemShowsTheSolutionSetColumns) {
   PtySession session;
-  StartSolving(session, {{"1", "1", "1", "1"}, {"2", "2", "2", "2"}, {"3", "3", "3", "3"}}, "n");
-  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  ASSERT_NO_FATAL_FAILURE(StartSolving(
+      session, {{"1", "1", "1", "1"}, {"2", "2", "2", "2"}, {"3", "3", "3", "3"}}, "n"));
   ASSERT_TRUE(WaitForKeyLine(session));
   ASSERT_TRUE(session.Settle());
 
@@ -147,17 +139,15 @@ TEST(SolveE2e, AnUnderdeterminedSystemShowsTheSolutionSetColumns) {
 TEST(SolveE2e, RemaindersAndTinyPivotsGetTheExactAnswer) {
   {
     PtySession session;
-    StartSolving(session, {{"-5", "0", "-5", "5"}, {"2", "3", "-1", "3"}, {"0", "1", "-1", "1"}},
-                 "n");
-    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    ASSERT_NO_FATAL_FAILURE(StartSolving(
+        session, {{"-5", "0", "-5", "5"}, {"2", "3", "-1", "3"}, {"0", "1", "-1", "1"}}, "n"));
     ASSERT_TRUE(WaitForKeyLine(session));
     ASSERT_TRUE(session.Settle());
     EXPECT_EQ(Window(session, 13, 27), "      Das LGS ist unlösbar.") << session.ScreenText();
   }
   {
     PtySession session;
-    StartSolving(session, {{"1E-30", "1", "1"}, {"1", "1", "2"}}, "n");
-    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    ASSERT_NO_FATAL_FAILURE(StartSolving(session, {{"1E-30", "1", "1"}, {"1", "1", "2"}}, "n"));
     ASSERT_TRUE(session.WaitForText(25, kDecimals)) << session.ScreenText();
     session.Type("12\r");
     ASSERT_TRUE(WaitForKeyLine(session));
@@ -169,8 +159,8 @@ TEST(SolveE2e, RemaindersAndTinyPivotsGetTheExactAnswer) {
   }
   {
     PtySession session;
-    StartSolving(session, {{"0.1", "0.2", "0.3"}, {"0.3", "0.6", "0.9"}}, "n");
-    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    ASSERT_NO_FATAL_FAILURE(
+        StartSolving(session, {{"0.1", "0.2", "0.3"}, {"0.3", "0.6", "0.9"}}, "n"));
     ASSERT_TRUE(WaitForKeyLine(session));
     ASSERT_TRUE(session.Settle());
     SCOPED_TRACE("the screen:\n" + session.ScreenText());
@@ -183,8 +173,7 @@ TEST(SolveE2e, RemaindersAndTinyPivotsGetTheExactAnswer) {
 
 TEST(SolveE2e, AContradictorySystemIsUnsolvable) {
   PtySession session;
-  StartSolving(session, {{"1", "1", "2"}, {"2", "2", "5"}}, "n");
-  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  ASSERT_NO_FATAL_FAILURE(StartSolving(session, {{"1", "1", "2"}, {"2", "2", "5"}}, "n"));
   ASSERT_TRUE(WaitForKeyLine(session));
   ASSERT_TRUE(session.Settle());
   EXPECT_EQ(Window(session, 12, 27), "      Das LGS ist unlösbar.") << session.ScreenText();

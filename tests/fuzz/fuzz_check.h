@@ -9,6 +9,11 @@
 #include <string>
 #include <string_view>
 
+// The entry points libFuzzer (or the corpus replay) calls; every target defines the first, and
+// may define the second.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
+
 namespace merko::fuzz {
 
 // Printable form of a text for failure reports: bytes outside ASCII 32..126 as \xNN.

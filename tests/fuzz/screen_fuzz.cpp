@@ -4,8 +4,7 @@
 // Properties after every operation: the window is a rectangle inside 80 x 25 and the cursor lies
 // inside it, the window-relative cursor agrees with the absolute one, no cell outside the window
 // changes except through SetWindow (which changes none), a written character lands at the cursor
-// in the current attribute, and a changed screen always has a new generation (the terminal skips
-// screens whose generation it has drawn). Writes outside the cells are left to the sanitizer.
+// in the current attribute. Writes outside the cells are left to the sanitizer.
 
 #include <array>
 #include <cstddef>
@@ -44,8 +43,7 @@ constexpr int kMaxOperations = 64;
 // Coordinates around the screen's edges: from -2 to 83, so that every bound is crossed.
 int Coordinate(ByteReader& in) { return in.InRange(-2, 83); }
 
-void CheckState(const ScreenModel& screen, const Cells& before, std::uint64_t generationBefore,
-                const char* operation) {
+void CheckState(const ScreenModel& screen, const Cells& before, const char* operation) {
   const std::string what = operation;
   Check(screen.WindowLeft() >= 1 && screen.WindowLeft() <= screen.WindowRight() &&
             screen.WindowRight() <= ScreenModel::kColumns && screen.WindowTop() >= 1 &&
@@ -58,17 +56,13 @@ void CheckState(const ScreenModel& screen, const Cells& before, std::uint64_t ge
             screen.CursorRow() == screen.AbsoluteCursorRow() - screen.WindowTop() + 1,
         "the window-relative cursor matches the absolute one", what);
   const Cells after = Snapshot(screen);
-  bool changed = false;
   for (int row = 1; row <= ScreenModel::kRows; ++row) {
     if (after[row - 1] == before[row - 1]) continue;
     for (int column = 1; column <= ScreenModel::kColumns; ++column) {
       if (after[row - 1][column - 1] == before[row - 1][column - 1]) continue;
-      changed = true;
       Check(Inside(screen, column, row), "only cells inside the window change", what);
     }
   }
-  Check(!changed || screen.Generation() > generationBefore, "a changed screen has a new generation",
-        what);
 }
 
 }  // namespace
@@ -81,7 +75,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // the search down.
   for (int operations = 0; operations < kMaxOperations && !in.Empty(); ++operations) {
     const Cells before = Snapshot(screen);
-    const std::uint64_t generation = screen.Generation();
     const char* operation = "";
     switch (in.Byte() % 7) {
       case 0: {
@@ -149,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         screen.SetAttribute(in.Byte());
         break;
     }
-    CheckState(screen, before, generation, operation);
+    CheckState(screen, before, operation);
   }
   return 0;
 }

@@ -310,7 +310,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ByteReader in(data, size);
   const int records = in.InRange(0, kMaxRecords);
   const std::uint8_t tailByte = in.Byte();
-  const std::size_t tail = tailByte < 192 ? 0 : (tailByte - 192) * 11 % (kRecord - 1) + 1;
+  const std::size_t tail =
+      tailByte < 192 ? 0 : static_cast<std::size_t>(tailByte - 192) * 11 % (kRecord - 1) + 1;
   const char* spellings[] = {"MERKO.DAT", "merko.dat", "Merko.Dat", "MERKO.Dat"};
   const char* spelling = spellings[in.Byte() % 4];
   const std::size_t commandLength = in.Byte();

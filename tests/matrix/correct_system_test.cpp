@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,7 @@ Matrix NumberedSystem() {
 }
 
 TEST(CorrectSystemTest, NoSystemOnlyShowsTheMessage) {
-  for (std::int16_t n : {1, 0, -5, 10}) {
+  for (std::int16_t n : std::initializer_list<std::int16_t>{1, 0, -5, 10}) {
     SCOPED_TRACE("n = " + std::to_string(n));
     WorkArea area;
     Matrix m = NumberedSystem();
@@ -119,7 +120,7 @@ TEST(CorrectSystemTest, OneCorrectionInPlaceThenTheSystemAgain) {
 }
 
 TEST(CorrectSystemTest, RowAndColumnBoundsReachTheRightHandSide) {
-  for (std::int16_t n : {2, 9}) {
+  for (std::int16_t n : std::initializer_list<std::int16_t>{2, 9}) {
     SCOPED_TRACE("n = " + std::to_string(n));
     WorkArea area;
     Matrix m = NumberedSystem();

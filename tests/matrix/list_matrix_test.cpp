@@ -3,9 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <initializer_list>
 #include <string>
-
-#include "console/io_error.h"
 
 namespace merko {
 namespace {
@@ -69,7 +68,7 @@ TEST(ListMatrix, AWideValueIsWrittenWholeAndShiftsItsLine) {
 }
 
 TEST(ListMatrix, NoEquationsNoText) {
-  for (std::int16_t n : {0, -1, -32768}) {
+  for (std::int16_t n : std::initializer_list<std::int16_t>{0, -1, -32768}) {
     Recorder r;
     ListMatrix(r, Filled(9, 1), n);
     EXPECT_EQ(r.Deliveries, 0) << n;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -106,7 +107,7 @@ TEST(ShowSystemTest, NineVariablesLayoutReachesTheWindowsLastColumn) {
 }
 
 TEST(ShowSystemTest, NoSystemOnlyShowsTheMessage) {
-  for (std::int16_t n : {1, 0, -1, -32768, 10, 32767}) {
+  for (std::int16_t n : std::initializer_list<std::int16_t>{1, 0, -1, -32768, 10, 32767}) {
     SCOPED_TRACE("n = " + std::to_string(n));
     WorkArea area;
     std::string during;

@@ -6,15 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <string_view>
 
 #include "console/console.h"
 #include "numeric/matrix.h"
+#include "support/row_image.h"
 #include "support/scripted_terminal.h"
 
 namespace merko::testing {
-
-inline constexpr int kWorkWidth = 78;  // screen columns 2 to 79
 
 struct WorkArea {
   ScriptedTerminal Term;
@@ -41,21 +39,6 @@ struct WorkArea {
       EXPECT_EQ(RowText(Con.Model(), row, 80, 80), "║") << "row " << row;
     }
   }
-};
-
-// An image of screen columns 2 to 79 of one row, built by placing texts at screen columns.
-class RowImage {
- public:
-  explicit RowImage(char fill = ' ') : text_(kWorkWidth, fill) {}
-  RowImage& At(int screenColumn, std::string_view text) {
-    text_.replace(static_cast<std::size_t>(screenColumn - 2), text.size(), text);
-    return *this;
-  }
-  [[nodiscard]] const std::string& Text() const { return text_; }
-  operator const std::string&() const { return text_; }  // NOLINT: reads as a row in checks
-
- private:
-  std::string text_;
 };
 
 // A matrix with every element, row 0 and column 0 included, set to `value`.

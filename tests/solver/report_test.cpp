@@ -10,12 +10,15 @@
 #include <vector>
 
 #include "console/printable_text.h"
+#include "support/row_image.h"
 #include "support/scripted_terminal.h"
+#include "support/table.h"
 #include "tests/solver/solver_support.h"
 
 namespace merko {
 namespace {
 
+using testing::Blanks;
 using testing::RecordingPrinter;
 using testing::RowText;
 using testing::SystemOf;
@@ -47,8 +50,6 @@ Matrix ReducedWith(int n, int k) {
   if (k < 0) m[n][n + 1] = ToReal6(1);
   return m;
 }
-
-std::string Spaces(int count) { return std::string(static_cast<std::size_t>(count), ' '); }
 
 class ReportTest : public ::testing::Test {
  protected:
@@ -101,7 +102,7 @@ TEST_F(ReportTest, SolutionColumnForTwoVariablesOnTheScreen) {
   EXPECT_EQ(prompt.substr(21, 37), "Wie viele Nachkommastellen (0..18) ? ");
   EXPECT_EQ(term.Bells().size(), 1u) << "19 is refused";
   EXPECT_EQ(WindowRow(9, 29), "      Der Lösungsvektor ist: ");
-  EXPECT_EQ(WindowRow(10), Spaces(78));
+  EXPECT_EQ(WindowRow(10), Blanks(78));
   EXPECT_EQ(WindowRow(11, 21), "           ┌        ┐");
   EXPECT_EQ(WindowRow(12, 21), "      →    │   0.80 │");
   EXPECT_EQ(WindowRow(13, 21), "      x =  │   1.40 │");
@@ -136,6 +137,7 @@ TEST_F(ReportTest, DecimalsSetTheFieldWidth) {
   };
   for (const Case& c : {Case{"0", "    1", "   -2"},
                         Case{"18", "   0.500000000000000000", "  -2.250000000000000000"}}) {
+    const testing::RowTrace row(c.Typed);
     RecordingPrinter paper;
     ReportChannel channel(console, paper);
     channel.BindToPrinter();
@@ -143,14 +145,13 @@ TEST_F(ReportTest, DecimalsSetTheFieldWidth) {
     ReportSolution(console, {channel, 'D', true, false}, entered, ReducedWith(2, 0), 2,
                    VectorOf({0.5L, -2.25L}), {});
     const std::string text = PrintableText(paper.Job);
-    const std::string blanks = Spaces(static_cast<int>(c.First.size()));
-    EXPECT_EQ(text.substr(text.find("      Der")),
-              "      Der Lösungsvektor ist: \r\n"
-              "\r\n"
-              "           ┌" +
-                  blanks + " ┐\r\n" + "           │" + c.First + " │\r\n" + "      x =  │" +
-                  c.Second + " │\r\n" + "           └" + blanks + " ┘\r\n")
-        << c.Typed << " decimals";
+    const std::string blanks = Blanks(static_cast<int>(c.First.size()));
+    std::string want = "      Der Lösungsvektor ist: \r\n\r\n";
+    want.append("           ┌").append(blanks).append(" ┐\r\n");
+    want.append("           │").append(c.First).append(" │\r\n");
+    want.append("      x =  │").append(c.Second).append(" │\r\n");
+    want.append("           └").append(blanks).append(" ┘\r\n");
+    EXPECT_EQ(text.substr(text.find("      Der")), want);
   }
   EXPECT_EQ(term.KeysLeft(), 0u);
 }
@@ -164,12 +165,12 @@ TEST_F(ReportTest, WithSingleStepNoQuestionIsAskedAndSixDecimalsAreShown) {
 
 TEST_F(ReportTest, NineVariablesHaveNoSpacerAndTheArrowAboveTheFifth) {
   const std::vector<long double> values = {1, 2, 3, 4, 5, 6, 7, 8, 9};
-  std::string expected = "      Der Lösungsvektor ist: \r\n           ┌" + Spaces(11) + " ┐\r\n";
+  std::string expected = "      Der Lösungsvektor ist: \r\n           ┌" + Blanks(11) + " ┐\r\n";
   for (int i = 1; i <= 9; ++i) {
     expected +=
         (i == 5 ? "      x =  │   " : "           │   ") + std::to_string(i) + ".000000 │\r\n";
   }
-  expected += "           └" + Spaces(11) + " ┘\r\n";
+  expected += "           └" + Blanks(11) + " ┘\r\n";
   entered = {};
   for (int i = 1; i <= 9; ++i) entered[i][i] = ToReal6(1);  // well-conditioned: no note
   EXPECT_EQ(Printed(ReducedWith(9, 0), 9, VectorOf(values), {}, true), expected);
@@ -201,7 +202,7 @@ TEST_F(ReportTest, AnIllConditionedSystemGetsTheNoteOnTheLineAfterTheColumn) {
   // On the screen the note ends the report, as the column did: no line end follows.
   OnScreen(ReducedWith(2, 0), 2, x, {}, true);
   EXPECT_EQ(WindowRow(14, 25), "           └            ┘");
-  EXPECT_EQ(WindowRow(15), note + Spaces(3));
+  EXPECT_EQ(WindowRow(15), note + Blanks(3));
   EXPECT_EQ(console.CursorRow(), 15);
   EXPECT_EQ(console.CursorColumn(), 76);
 
@@ -224,7 +225,7 @@ TEST_F(ReportTest, SolutionSetOfOneFreeVariable) {
 
   OnScreen(ReducedWith(2, 1), 2, {}, basis, true);
   EXPECT_EQ(WindowRow(9, 60), "      Die Lösungsmenge besteht aus allen Vektoren der Form: ");
-  EXPECT_EQ(WindowRow(10), Spaces(78));
+  EXPECT_EQ(WindowRow(10), Blanks(78));
   EXPECT_EQ(WindowRow(11, 38), top);
   EXPECT_EQ(WindowRow(12, 42), "      →   │   2.000 │     │  -1.000 │     ");
   EXPECT_EQ(WindowRow(13, 37), xLine);

@@ -26,7 +26,7 @@ inline Matrix SystemOf(const std::vector<std::vector<long double>>& rows) {
 // forgets a job thrown away.
 class RecordingPrinter final : public Printer {
  public:
-  std::uint8_t StatusByte = 144;
+  std::uint8_t StatusByte = kPrinterReady;
   int FailAtWrite = 0;  // the 1-based write that fails with FailCode; 0: none fails
   int FailCode = 160;
   int FinishCode = 0;

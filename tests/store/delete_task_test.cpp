@@ -9,7 +9,6 @@
 #include <csignal>
 #include <filesystem>
 
-#include "console/cp437.h"
 #include "store/store_fixture.h"
 #include "store/task_removal.h"
 

@@ -5,7 +5,6 @@
 #include <filesystem>
 
 #include "console/cp437.h"
-#include "console/dialogs.h"
 #include "matrix/show_system.h"
 #include "store/store_fixture.h"
 

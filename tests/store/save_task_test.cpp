@@ -6,8 +6,8 @@
 #include <csignal>
 #include <filesystem>
 
+#include "console/attributes.h"
 #include "console/cp437.h"
-#include "console/dialogs.h"
 #include "matrix/show_system.h"
 #include "store/store_fixture.h"
 

@@ -28,7 +28,6 @@ struct Style {
   int Background;
   bool Bold;
   bool Blink;
-  friend bool operator==(const Style&, const Style&) = default;
 };
 
 Style StyleOf(const TermCell& cell) {
@@ -70,7 +69,8 @@ ScreenCells CaptureScreen(const PtySession& session) {
   ScreenCells screen;
   screen.Columns = session.Columns();
   screen.Rows = session.Rows();
-  screen.Cells.reserve(static_cast<std::size_t>(screen.Columns * screen.Rows));
+  screen.Cells.reserve(static_cast<std::size_t>(screen.Columns) *
+                       static_cast<std::size_t>(screen.Rows));
   for (int row = 1; row <= screen.Rows; ++row) {
     for (int column = 1; column <= screen.Columns; ++column) {
       screen.Cells.push_back(session.CellAt(column, row));

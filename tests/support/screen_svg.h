@@ -16,7 +16,8 @@ struct ScreenCells {
   int Rows = 0;
   std::vector<TermCell> Cells;  // Columns * Rows, row-major
   [[nodiscard]] const TermCell& At(int column, int row) const {
-    return Cells[static_cast<std::size_t>((row - 1) * Columns + (column - 1))];
+    return Cells[static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(Columns) +
+                 static_cast<std::size_t>(column - 1)];
   }
 };
 

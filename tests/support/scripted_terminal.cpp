@@ -27,7 +27,7 @@ ScriptedTerminal& ScriptedTerminal::Key(std::uint8_t code, std::uint8_t scan) {
 }
 
 ScriptedTerminal& ScriptedTerminal::Function(int number) {
-  return Key(0, static_cast<std::uint8_t>(58 + number));
+  return Key(keys::kExtended, static_cast<std::uint8_t>(keys::kScanF1 - 1 + number));
 }
 
 ScriptedTerminal& ScriptedTerminal::Then(std::function<void()> action) {
@@ -57,6 +57,22 @@ void ScriptedTerminal::Wait(int milliseconds) {
   waits_.push_back(milliseconds);
   now_ += milliseconds;
 }
+
+}  // namespace merko::testing
+
+namespace merko {
+
+void PrintTo(const Key& key, std::ostream* out) {
+  if (key.Code > 32 && key.Code < 127) {
+    *out << '\'' << static_cast<char>(key.Code) << '\'';
+  } else {
+    *out << '{' << static_cast<int>(key.Code) << ", " << static_cast<int>(key.Scan) << '}';
+  }
+}
+
+}  // namespace merko
+
+namespace merko::testing {
 
 std::string RowText(const ScreenModel& screen, int row, int from, int to) {
   std::string text;

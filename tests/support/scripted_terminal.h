@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "console/keys.h"
 #include "console/screen.h"
 #include "console/terminal.h"
 
@@ -24,9 +26,9 @@ class ScriptedTerminal final : public Terminal {
   // Text followed by Return.
   ScriptedTerminal& Line(std::string_view utf8);
   ScriptedTerminal& Key(std::uint8_t code, std::uint8_t scan = 0);
-  ScriptedTerminal& Function(int number);  // F1..F10: 0 and 58 + number
-  ScriptedTerminal& Return() { return Key(13, 28); }
-  ScriptedTerminal& Escape() { return Key(27, 1); }
+  ScriptedTerminal& Function(int number);  // F1..F10: 0 and their scan code
+  ScriptedTerminal& Return() { return Key(keys::kReturn, keys::kScanReturn); }
+  ScriptedTerminal& Escape() { return Key(keys::kEscape, keys::kScanEscape); }
   // Runs `action` when the script reaches this point (before the next key is taken).
   ScriptedTerminal& Then(std::function<void()> action);
 
@@ -34,7 +36,7 @@ class ScriptedTerminal final : public Terminal {
   merko::Key NextKey() override;
   void Bell() override { bells_.push_back(now_); }
   void Tone(int hz) override { tones_.push_back({hz, now_}); }
-  void Silence() override { silences_.push_back(now_); }
+  void Silence() override {}
   void Wait(int milliseconds) override;
   void EnableNumLock() override { numLock_ = true; }
 
@@ -63,12 +65,22 @@ class ScriptedTerminal final : public Terminal {
   long long now_ = 0;
   std::vector<long long> bells_;
   std::vector<ToneEvent> tones_;
-  std::vector<long long> silences_;
   std::vector<int> waits_;
   const ScreenModel* screen_ = nullptr;
   bool numLock_ = false;
   int presents_ = 0;
 };
+
+}  // namespace merko::testing
+
+namespace merko {
+
+// Prints a key in a failure message: its character, or its two codes.
+void PrintTo(const Key& key, std::ostream* out);
+
+}  // namespace merko
+
+namespace merko::testing {
 
 // The cells of one screen row from column `from` to `to`, as UTF-8 glyphs.
 [[nodiscard]] std::string RowText(const ScreenModel& screen, int row, int from = 1, int to = 80);
