@@ -30,6 +30,9 @@ constexpr std::array<int, 8> kTerminalColour = {COLOR_BLACK,  COLOR_BLUE, COLOR_
 constexpr const char* kTooSmall = "Bitte das Fenster auf mindestens 80 x 25 Zeichen vergrößern.";
 
 bool active = false;
+// Set once the program is on its way out: from then on a suspension no longer takes the
+// terminal again behind the back of the code that gives it back.
+volatile std::sig_atomic_t ending = 0;
 termios savedModes{};
 bool haveSavedModes = false;
 termios programModes{};
@@ -52,12 +55,14 @@ void RestoreFromSignal() {
 }
 
 void OnTerminatingSignal(int signal) {
+  ending = 1;
   RestoreFromSignal();
   // Ctrl-C ends the program like the break key; the status tells which signal it was.
   _exit(128 + signal);
 }
 
 void OnCrashSignal(int signal) {
+  ending = 1;
   RestoreFromSignal();
   std::signal(signal, SIG_DFL);
   raise(signal);
@@ -76,6 +81,8 @@ void InstallSuspendHandler() {
 // Ctrl-Z: the shell gets its terminal back as it was; on resumption the program takes it again
 // and the next key wait redraws every cell.
 void OnSuspend(int signal) {
+  // The program is giving the terminal back for good; taking it again here would leave it raw.
+  if (ending != 0) return;
   int savedErrno = errno;
   RestoreFromSignal();
   std::signal(signal, SIG_DFL);
@@ -95,7 +102,10 @@ void OnSuspend(int signal) {
 
 void InstallSignalHandlers() {
   struct sigaction action {};
+  // While a handler gives the terminal back, neither a suspension nor a second end may run
+  // inside it: Ctrl-C and Ctrl-Z in quick succession would otherwise take the terminal again.
   sigemptyset(&action.sa_mask);
+  for (int s : {SIGTSTP, SIGCONT, SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&action.sa_mask, s);
   action.sa_handler = OnTerminatingSignal;
   for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(s, &action, nullptr);
   action.sa_handler = OnCrashSignal;
@@ -190,6 +200,7 @@ NcursesTerminal::NcursesTerminal() : keyboard_(&resumed) {
 NcursesTerminal::~NcursesTerminal() { Restore(); }
 
 void NcursesTerminal::Restore() {
+  ending = 1;
   if (!active) return;
   active = false;
   WriteRaw(Cap("sgr0"));
