@@ -42,6 +42,19 @@ bool haveProgramModes = false;
 std::string restoreSequence;
 std::string resumeSequence;
 volatile std::sig_atomic_t resumed = 0;
+// The Linux virtual console whose Num Lock start-up switched on, -1 when it switched none on.
+int numLockConsole = -1;
+
+// Safe in a signal handler: two ioctl calls on a descriptor opened before.
+void SwitchNumLock(bool on) {
+  if (numLockConsole < 0) return;
+  char flags = 0;
+  if (ioctl(numLockConsole, KDGKBLED, &flags) != 0) return;
+  const auto bits = static_cast<unsigned char>(flags);
+  // The kernel takes the flags as an unsigned long by value.
+  const unsigned long changed = on ? bits | K_NUMLOCK : bits & ~static_cast<unsigned>(K_NUMLOCK);
+  ioctl(numLockConsole, KDSKBLED, changed);
+}
 
 void WriteRaw(const std::string& bytes) {
   if (bytes.empty()) return;
@@ -52,6 +65,7 @@ void WriteRaw(const std::string& bytes) {
 void RestoreFromSignal() {
   WriteRaw(restoreSequence);
   if (haveSavedModes) tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedModes);
+  SwitchNumLock(false);
 }
 
 void OnTerminatingSignal(int signal) {
@@ -96,6 +110,7 @@ void OnSuspend(int signal) {
   InstallSuspendHandler();
   if (haveProgramModes) tcsetattr(STDIN_FILENO, TCSADRAIN, &programModes);
   WriteRaw(resumeSequence);
+  SwitchNumLock(true);
   resumed = 1;
   errno = savedErrno;
 }
@@ -206,6 +221,7 @@ void NcursesTerminal::Restore() {
   WriteRaw(Cap("sgr0"));
   endwin();
   if (haveSavedModes) tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedModes);
+  SwitchNumLock(false);
 }
 
 bool NcursesTerminal::LargeEnough() const {
@@ -284,12 +300,21 @@ void NcursesTerminal::Wait(int milliseconds) {
 }
 
 void NcursesTerminal::EnableNumLock() {
-  // Only a Linux virtual console has a keyboard whose lock state can be set from here.
-  int fd = open("/dev/tty", O_RDWR | O_NOCTTY);
+  if (numLockConsole >= 0) {
+    SwitchNumLock(true);
+    return;
+  }
+  // Only a Linux virtual console has a keyboard whose lock state can be set from here. A Num
+  // Lock that is on already has nothing to be put back.
+  int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return;
-  char leds = 0;
-  if (ioctl(fd, KDGKBLED, &leds) == 0) ioctl(fd, KDSKBLED, leds | K_NUMLOCK);
-  close(fd);
+  char flags = 0;
+  if (ioctl(fd, KDGKBLED, &flags) != 0 || (flags & K_NUMLOCK) != 0) {
+    close(fd);
+    return;
+  }
+  numLockConsole = fd;
+  SwitchNumLock(true);
 }
 
 }  // namespace merko
