@@ -141,22 +141,47 @@ void Send(const std::string& bytes) {
   }
 }
 
-std::string Cap(const char* name) {
+// The terminfo string as the database holds it, padding marks ("$<5>") included.
+std::string RawCap(const char* name) {
   char* cap = tigetstr(const_cast<char*>(name));
-  if (cap == nullptr || cap == reinterpret_cast<char*>(-1)) return {};
+  // tigetstr answers (char*)-1 for a name that is not a string capability.
+  const auto notString = reinterpret_cast<char*>(-1);  // NOLINT(performance-no-int-to-ptr)
+  if (cap == nullptr || cap == notString) return {};
   return cap;
 }
+
+std::string* paddedOut = nullptr;
+
+int AppendToPadded(int c) {
+  paddedOut->push_back(static_cast<char>(c));
+  return c;
+}
+
+// The bytes that `code` (a terminfo string, parameters already put in) sends: tputs turns its
+// padding marks into the pad characters the line needs, or into nothing where the terminal
+// needs none, so that no mark reaches the screen as text.
+std::string Padded(const std::string& code) {
+  if (code.empty()) return {};
+  std::string out;
+  paddedOut = &out;
+  tputs(code.c_str(), 1, AppendToPadded);
+  paddedOut = nullptr;
+  return out;
+}
+
+std::string Cap(const char* name) { return Padded(RawCap(name)); }
 
 // The terminal's own codes from terminfo: 16 colours where it has them, else 8 with bold for the
 // bright foregrounds; blink as blink.
 TerminalCodes TerminfoCodes() {
   TerminalCodes codes;
-  std::string cup = Cap("cup");
+  // The parameters go in first; the padding marks are dealt with in the result.
+  std::string cup = RawCap("cup");
   codes.Move = [cup](int row, int column) -> std::string {
     if (cup.empty()) return {};
-    return tiparm(cup.c_str(), row, column);
+    return Padded(tiparm(cup.c_str(), row, column));
   };
-  std::string sgr0 = Cap("sgr0"), setaf = Cap("setaf"), setab = Cap("setab");
+  std::string sgr0 = Cap("sgr0"), setaf = RawCap("setaf"), setab = RawCap("setab");
   std::string blink = Cap("blink"), bold = Cap("bold"), rev = Cap("rev");
   const bool sixteen = tigetnum(const_cast<char*>("colors")) >= 16;
   const bool colour = !setaf.empty() && !setab.empty();
@@ -166,8 +191,8 @@ TerminalCodes TerminfoCodes() {
     std::string out = sgr0;
     if (colour) {
       int f = kTerminalColour[fg & 7] + (sixteen && fg >= 8 ? 8 : 0);
-      out += tiparm(setaf.c_str(), f);
-      out += tiparm(setab.c_str(), static_cast<int>(kTerminalColour[bg]));
+      out += Padded(tiparm(setaf.c_str(), f));
+      out += Padded(tiparm(setab.c_str(), static_cast<int>(kTerminalColour[bg])));
       if (!sixteen && fg >= 8) out += bold;
     } else if (bg != 0) {
       out += rev;
