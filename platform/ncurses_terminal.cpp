@@ -13,11 +13,14 @@
 #include <cerrno>
 #include <clocale>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 #include "console/io_error.h"
 #include "console/key_decoder.h"
 #include "platform/ncurses_byte_source.h"
+#include "platform/terminal_fitness.h"
 
 namespace merko {
 namespace {
@@ -27,7 +30,13 @@ constexpr std::array<int, 8> kTerminalColour = {COLOR_BLACK,  COLOR_BLUE, COLOR_
                                                 COLOR_CYAN,   COLOR_RED,  COLOR_MAGENTA,
                                                 COLOR_YELLOW, COLOR_WHITE};
 
-constexpr const char* kTooSmall = "Bitte das Fenster auf mindestens 80 x 25 Zeichen vergrößern.";
+constexpr std::string_view kTooSmall =
+    "Bitte das Fenster auf mindestens 80 x 25 Zeichen vergrößern.";
+constexpr std::string_view kHowToLeave = "ESC beendet das Programm";
+constexpr std::uint8_t kEscapeCode = 27;
+
+// How long a terminal asked to grow has to answer with its new size.
+constexpr int kResizeWaitMs = 500;
 
 bool active = false;
 // Set once the program is on its way out: from then on a suspension no longer takes the
@@ -56,11 +65,13 @@ void SwitchNumLock(bool on) {
   ioctl(numLockConsole, KDSKBLED, changed);
 }
 
-void WriteRaw(const std::string& bytes) {
+void WriteRawTo(int fd, const std::string& bytes) {
   if (bytes.empty()) return;
-  ssize_t ignored = write(STDOUT_FILENO, bytes.data(), bytes.size());
+  ssize_t ignored = write(fd, bytes.data(), bytes.size());
   (void)ignored;
 }
+
+void WriteRaw(const std::string& bytes) { WriteRawTo(STDOUT_FILENO, bytes); }
 
 void RestoreFromSignal() {
   WriteRaw(restoreSequence);
@@ -171,6 +182,64 @@ std::string Padded(const std::string& code) {
 
 std::string Cap(const char* name) { return Padded(RawCap(name)); }
 
+// What the terminal description loaded last (setupterm, newterm) offers.
+TerminalCapabilities LoadedCapabilities() {
+  TerminalCapabilities capabilities;
+  capabilities.Known = true;
+  capabilities.CursorAddressing = !RawCap("cup").empty();
+  capabilities.ColourCodes = !RawCap("setaf").empty() && !RawCap("setab").empty();
+  capabilities.Colours = std::max(0, tigetnum(const_cast<char*>("colors")));
+  capabilities.ReverseVideo = !RawCap("rev").empty();
+  return capabilities;
+}
+
+std::string TerminalName() {
+  const char* name = std::getenv("TERM");
+  return name == nullptr ? std::string() : std::string(name);
+}
+
+// A terminal smaller than the screen that understands xterm's window operations is asked to
+// grow, before the screen is taken; the start waits a little for its SIGWINCH, which then needs
+// no handler: ncurses reads the new size when it starts.
+void AskToGrow() {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return;
+  const std::string name = TerminalName();
+  if (ResizeRequest(name, size.ws_col, size.ws_row).empty()) return;
+  sigset_t winch;
+  sigset_t before;
+  sigemptyset(&winch);
+  sigaddset(&winch, SIGWINCH);
+  sigprocmask(SIG_BLOCK, &winch, &before);
+  Send(ResizeRequest(name, size.ws_col, size.ws_row));
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  const long long deadline = now.tv_sec * 1000LL + now.tv_nsec / 1000000 + kResizeWaitMs;
+  // A terminal may change one side at a time: wait until both suffice or the time is up.
+  while (!ResizeRequest(name, size.ws_col, size.ws_row).empty()) {
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const long long rest = deadline - (now.tv_sec * 1000LL + now.tv_nsec / 1000000);
+    if (rest <= 0) break;
+    const timespec wait{static_cast<time_t>(rest / 1000),
+                        static_cast<long>(rest % 1000) * 1000000L};
+    if (sigtimedwait(&winch, nullptr, &wait) < 0 && errno != EINTR) break;
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) break;
+  }
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
+// The note shown instead of the screen on a terminal too small for it: what to do, and, on
+// the row after the first text however it wraps at `width` columns, how to leave.
+std::string NoteText(int width) {
+  int glyphs = 0;
+  for (char c : kTooSmall) glyphs += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+  const int row = width > 0 ? (glyphs + width - 1) / width : 1;
+  std::string text(kTooSmall);
+  const std::string cup = RawCap("cup");
+  text += Padded(tiparm(cup.c_str(), row, 0));
+  return text += kHowToLeave;
+}
+
 // The terminal's own codes from terminfo: 16 colours where it has them, else 8 with bold for the
 // bright foregrounds; blink as blink.
 TerminalCodes TerminfoCodes() {
@@ -183,8 +252,9 @@ TerminalCodes TerminfoCodes() {
   };
   std::string sgr0 = Cap("sgr0"), setaf = RawCap("setaf"), setab = RawCap("setab");
   std::string blink = Cap("blink"), bold = Cap("bold"), rev = Cap("rev");
-  const bool sixteen = tigetnum(const_cast<char*>("colors")) >= 16;
-  const bool colour = !setaf.empty() && !setab.empty();
+  const TerminalCapabilities capabilities = LoadedCapabilities();
+  const bool sixteen = capabilities.Colours >= 16;
+  const bool colour = DrawsInColour(capabilities);
   codes.Attribute = [=](std::uint8_t attribute) {
     int fg = attribute & 0x0F;
     int bg = (attribute >> 4) & 0x07;
@@ -206,12 +276,32 @@ TerminalCodes TerminfoCodes() {
 
 }  // namespace
 
+std::optional<std::string> NcursesTerminal::Refusal() {
+  const std::string name = TerminalName();
+  TerminalCapabilities capabilities;
+  int error = 0;
+  // With an error slot setupterm says nothing itself; the description is only looked at.
+  if (!name.empty() && setupterm(name.c_str(), STDOUT_FILENO, &error) == OK) {
+    capabilities = LoadedCapabilities();
+    del_curterm(cur_term);
+  }
+  const TerminalLack lack = LackOf(capabilities);
+  if (lack == TerminalLack::Nothing) return std::nullopt;
+  return RefusalLine(name, lack);
+}
+
 NcursesTerminal::NcursesTerminal() : keyboard_(&resumed) {
   std::setlocale(LC_ALL, "");
+  AskToGrow();
   if (tcgetattr(STDIN_FILENO, &savedModes) == 0) haveSavedModes = true;
   // Installed before ncurses starts, so that ncurses leaves suspension to this terminal.
   InstallSuspendHandler();
-  initscr();
+  // newterm, not initscr: a terminal that cannot be opened is refused in this program's words.
+  if (newterm(nullptr, stdout, stdin) == nullptr) {
+    const std::string line = RefusalLine(TerminalName(), TerminalLack::Description);
+    WriteRawTo(STDERR_FILENO, line);
+    _exit(kTerminalRefusedStatus);
+  }
   SetKeyboardModes();
   set_escdelay(kEscapeDelay);
   // The line editor's Ctrl-S must reach the program: no XON/XOFF flow control. Ctrl-\ is a key
@@ -257,7 +347,7 @@ void NcursesTerminal::Present(const ScreenModel& screen) {
   last_ = &screen;
   if (!LargeEnough()) {
     if (!showingNote_) {
-      Send(Cap("sgr0") + Cap("clear") + kTooSmall);
+      Send(Cap("sgr0") + Cap("clear") + NoteText(COLS));
       showingNote_ = true;
       painter_->Forget();
     }
@@ -304,8 +394,14 @@ Key NcursesTerminal::NextKey() {
         Redraw();
         continue;
       case KeyRead::Key:
-        if (!LargeEnough()) continue;  // nothing is typed blind behind the note
-        return key;
+        if (LargeEnough()) return key;
+        // Nothing is typed blind behind the note; ESC, as the note says, ends the program. No
+        // file is open while a key is awaited.
+        if (key.Code == kEscapeCode && key.Scan == 0) {
+          Restore();
+          _exit(0);
+        }
+        continue;
     }
   }
 }
