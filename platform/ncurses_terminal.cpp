@@ -13,11 +13,14 @@
 #include <cerrno>
 #include <clocale>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 #include "console/io_error.h"
 #include "console/key_decoder.h"
 #include "platform/ncurses_byte_source.h"
+#include "platform/terminal_fitness.h"
 
 namespace merko {
 namespace {
@@ -27,9 +30,18 @@ constexpr std::array<int, 8> kTerminalColour = {COLOR_BLACK,  COLOR_BLUE, COLOR_
                                                 COLOR_CYAN,   COLOR_RED,  COLOR_MAGENTA,
                                                 COLOR_YELLOW, COLOR_WHITE};
 
-constexpr const char* kTooSmall = "Bitte das Fenster auf mindestens 80 x 25 Zeichen vergrößern.";
+constexpr std::string_view kTooSmall =
+    "Bitte das Fenster auf mindestens 80 x 25 Zeichen vergrößern.";
+constexpr std::string_view kHowToLeave = "ESC beendet das Programm";
+constexpr std::uint8_t kEscapeCode = 27;
+
+// How long a terminal asked to grow has to answer with its new size.
+constexpr int kResizeWaitMs = 500;
 
 bool active = false;
+// Set once the program is on its way out: from then on a suspension no longer takes the
+// terminal again behind the back of the code that gives it back.
+volatile std::sig_atomic_t ending = 0;
 termios savedModes{};
 bool haveSavedModes = false;
 termios programModes{};
@@ -39,25 +51,43 @@ bool haveProgramModes = false;
 std::string restoreSequence;
 std::string resumeSequence;
 volatile std::sig_atomic_t resumed = 0;
+// The Linux virtual console whose Num Lock start-up switched on, -1 when it switched none on.
+int numLockConsole = -1;
 
-void WriteRaw(const std::string& bytes) {
+// Safe in a signal handler: two ioctl calls on a descriptor opened before.
+void SwitchNumLock(bool on) {
+  if (numLockConsole < 0) return;
+  char flags = 0;
+  if (ioctl(numLockConsole, KDGKBLED, &flags) != 0) return;
+  const auto bits = static_cast<unsigned char>(flags);
+  // The kernel takes the flags as an unsigned long by value.
+  const unsigned long changed = on ? bits | K_NUMLOCK : bits & ~static_cast<unsigned>(K_NUMLOCK);
+  ioctl(numLockConsole, KDSKBLED, changed);
+}
+
+void WriteRawTo(int fd, const std::string& bytes) {
   if (bytes.empty()) return;
-  ssize_t ignored = write(STDOUT_FILENO, bytes.data(), bytes.size());
+  ssize_t ignored = write(fd, bytes.data(), bytes.size());
   (void)ignored;
 }
+
+void WriteRaw(const std::string& bytes) { WriteRawTo(STDOUT_FILENO, bytes); }
 
 void RestoreFromSignal() {
   WriteRaw(restoreSequence);
   if (haveSavedModes) tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedModes);
+  SwitchNumLock(false);
 }
 
 void OnTerminatingSignal(int signal) {
+  ending = 1;
   RestoreFromSignal();
   // Ctrl-C ends the program like the break key; the status tells which signal it was.
   _exit(128 + signal);
 }
 
 void OnCrashSignal(int signal) {
+  ending = 1;
   RestoreFromSignal();
   std::signal(signal, SIG_DFL);
   raise(signal);
@@ -76,6 +106,8 @@ void InstallSuspendHandler() {
 // Ctrl-Z: the shell gets its terminal back as it was; on resumption the program takes it again
 // and the next key wait redraws every cell.
 void OnSuspend(int signal) {
+  // The program is giving the terminal back for good; taking it again here would leave it raw.
+  if (ending != 0) return;
   int savedErrno = errno;
   RestoreFromSignal();
   std::signal(signal, SIG_DFL);
@@ -89,13 +121,17 @@ void OnSuspend(int signal) {
   InstallSuspendHandler();
   if (haveProgramModes) tcsetattr(STDIN_FILENO, TCSADRAIN, &programModes);
   WriteRaw(resumeSequence);
+  SwitchNumLock(true);
   resumed = 1;
   errno = savedErrno;
 }
 
 void InstallSignalHandlers() {
   struct sigaction action {};
+  // While a handler gives the terminal back, neither a suspension nor a second end may run
+  // inside it: Ctrl-C and Ctrl-Z in quick succession would otherwise take the terminal again.
   sigemptyset(&action.sa_mask);
+  for (int s : {SIGTSTP, SIGCONT, SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&action.sa_mask, s);
   action.sa_handler = OnTerminatingSignal;
   for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(s, &action, nullptr);
   action.sa_handler = OnCrashSignal;
@@ -116,34 +152,117 @@ void Send(const std::string& bytes) {
   }
 }
 
-std::string Cap(const char* name) {
+// The terminfo string as the database holds it, padding marks ("$<5>") included.
+std::string RawCap(const char* name) {
   char* cap = tigetstr(const_cast<char*>(name));
-  // NOLINTNEXTLINE(performance-no-int-to-ptr): tigetstr marks a capability that is no string so
-  if (cap == nullptr || cap == reinterpret_cast<char*>(-1)) return {};
+  // tigetstr answers (char*)-1 for a name that is not a string capability.
+  const auto notString = reinterpret_cast<char*>(-1);  // NOLINT(performance-no-int-to-ptr)
+  if (cap == nullptr || cap == notString) return {};
   return cap;
+}
+
+std::string* paddedOut = nullptr;
+
+int AppendToPadded(int c) {
+  paddedOut->push_back(static_cast<char>(c));
+  return c;
+}
+
+// The bytes that `code` (a terminfo string, parameters already put in) sends: tputs turns its
+// padding marks into the pad characters the line needs, or into nothing where the terminal
+// needs none, so that no mark reaches the screen as text.
+std::string Padded(const std::string& code) {
+  if (code.empty()) return {};
+  std::string out;
+  paddedOut = &out;
+  tputs(code.c_str(), 1, AppendToPadded);
+  paddedOut = nullptr;
+  return out;
+}
+
+std::string Cap(const char* name) { return Padded(RawCap(name)); }
+
+// What the terminal description loaded last (setupterm, newterm) offers.
+TerminalCapabilities LoadedCapabilities() {
+  TerminalCapabilities capabilities;
+  capabilities.Known = true;
+  capabilities.CursorAddressing = !RawCap("cup").empty();
+  capabilities.ColourCodes = !RawCap("setaf").empty() && !RawCap("setab").empty();
+  capabilities.Colours = std::max(0, tigetnum(const_cast<char*>("colors")));
+  capabilities.ReverseVideo = !RawCap("rev").empty();
+  return capabilities;
+}
+
+std::string TerminalName() {
+  const char* name = std::getenv("TERM");
+  return name == nullptr ? std::string() : std::string(name);
+}
+
+// A terminal smaller than the screen that understands xterm's window operations is asked to
+// grow, before the screen is taken; the start waits a little for its SIGWINCH, which then needs
+// no handler: ncurses reads the new size when it starts.
+void AskToGrow() {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return;
+  const std::string name = TerminalName();
+  if (ResizeRequest(name, size.ws_col, size.ws_row).empty()) return;
+  sigset_t winch;
+  sigset_t before;
+  sigemptyset(&winch);
+  sigaddset(&winch, SIGWINCH);
+  sigprocmask(SIG_BLOCK, &winch, &before);
+  Send(ResizeRequest(name, size.ws_col, size.ws_row));
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  const long long deadline = now.tv_sec * 1000LL + now.tv_nsec / 1000000 + kResizeWaitMs;
+  // A terminal may change one side at a time: wait until both suffice or the time is up.
+  while (!ResizeRequest(name, size.ws_col, size.ws_row).empty()) {
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const long long rest = deadline - (now.tv_sec * 1000LL + now.tv_nsec / 1000000);
+    if (rest <= 0) break;
+    const timespec wait{static_cast<time_t>(rest / 1000),
+                        static_cast<long>(rest % 1000) * 1000000L};
+    if (sigtimedwait(&winch, nullptr, &wait) < 0 && errno != EINTR) break;
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) break;
+  }
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
+// The note shown instead of the screen on a terminal too small for it: what to do, and, on
+// the row after the first text however it wraps at `width` columns, how to leave.
+std::string NoteText(int width) {
+  int glyphs = 0;
+  for (char c : kTooSmall) glyphs += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+  const int row = width > 0 ? (glyphs + width - 1) / width : 1;
+  std::string text(kTooSmall);
+  const std::string cup = RawCap("cup");
+  text += Padded(tiparm(cup.c_str(), row, 0));
+  return text += kHowToLeave;
 }
 
 // The terminal's own codes from terminfo: 16 colours where it has them, else 8 with bold for the
 // bright foregrounds; blink as blink.
 TerminalCodes TerminfoCodes() {
   TerminalCodes codes;
-  std::string cup = Cap("cup");
+  // The parameters go in first; the padding marks are dealt with in the result.
+  std::string cup = RawCap("cup");
   codes.Move = [cup](int row, int column) -> std::string {
     if (cup.empty()) return {};
-    return tiparm(cup.c_str(), row, column);
+    return Padded(tiparm(cup.c_str(), row, column));
   };
-  std::string sgr0 = Cap("sgr0"), setaf = Cap("setaf"), setab = Cap("setab");
+  std::string sgr0 = Cap("sgr0"), setaf = RawCap("setaf"), setab = RawCap("setab");
   std::string blink = Cap("blink"), bold = Cap("bold"), rev = Cap("rev");
-  const bool sixteen = tigetnum(const_cast<char*>("colors")) >= 16;
-  const bool colour = !setaf.empty() && !setab.empty();
+  const TerminalCapabilities capabilities = LoadedCapabilities();
+  const bool sixteen = capabilities.Colours >= 16;
+  const bool colour = DrawsInColour(capabilities);
   codes.Attribute = [=](std::uint8_t attribute) {
     int fg = attribute & 0x0F;
     int bg = (attribute >> 4) & 0x07;
     std::string out = sgr0;
     if (colour) {
       int f = kTerminalColour[fg & 7] + (sixteen && fg >= 8 ? 8 : 0);
-      out += tiparm(setaf.c_str(), f);
-      out += tiparm(setab.c_str(), static_cast<int>(kTerminalColour[bg]));
+      out += Padded(tiparm(setaf.c_str(), f));
+      out += Padded(tiparm(setab.c_str(), static_cast<int>(kTerminalColour[bg])));
       if (!sixteen && fg >= 8) out += bold;
     } else if (bg != 0) {
       out += rev;
@@ -157,12 +276,32 @@ TerminalCodes TerminfoCodes() {
 
 }  // namespace
 
+std::optional<std::string> NcursesTerminal::Refusal() {
+  const std::string name = TerminalName();
+  TerminalCapabilities capabilities;
+  int error = 0;
+  // With an error slot setupterm says nothing itself; the description is only looked at.
+  if (!name.empty() && setupterm(name.c_str(), STDOUT_FILENO, &error) == OK) {
+    capabilities = LoadedCapabilities();
+    del_curterm(cur_term);
+  }
+  const TerminalLack lack = LackOf(capabilities);
+  if (lack == TerminalLack::Nothing) return std::nullopt;
+  return RefusalLine(name, lack);
+}
+
 NcursesTerminal::NcursesTerminal() : keyboard_(&resumed) {
   std::setlocale(LC_ALL, "");
+  AskToGrow();
   if (tcgetattr(STDIN_FILENO, &savedModes) == 0) haveSavedModes = true;
   // Installed before ncurses starts, so that ncurses leaves suspension to this terminal.
   InstallSuspendHandler();
-  initscr();
+  // newterm, not initscr: a terminal that cannot be opened is refused in this program's words.
+  if (newterm(nullptr, stdout, stdin) == nullptr) {
+    const std::string line = RefusalLine(TerminalName(), TerminalLack::Description);
+    WriteRawTo(STDERR_FILENO, line);
+    _exit(kTerminalRefusedStatus);
+  }
   SetKeyboardModes();
   set_escdelay(kEscapeDelay);
   // The line editor's Ctrl-S must reach the program: no XON/XOFF flow control. Ctrl-\ is a key
@@ -191,11 +330,13 @@ NcursesTerminal::NcursesTerminal() : keyboard_(&resumed) {
 NcursesTerminal::~NcursesTerminal() { Restore(); }
 
 void NcursesTerminal::Restore() {
+  ending = 1;
   if (!active) return;
   active = false;
   WriteRaw(Cap("sgr0"));
   endwin();
   if (haveSavedModes) tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedModes);
+  SwitchNumLock(false);
 }
 
 bool NcursesTerminal::LargeEnough() const {
@@ -206,7 +347,7 @@ void NcursesTerminal::Present(const ScreenModel& screen) {
   last_ = &screen;
   if (!LargeEnough()) {
     if (!showingNote_) {
-      Send(Cap("sgr0") + Cap("clear") + kTooSmall);
+      Send(Cap("sgr0") + Cap("clear") + NoteText(COLS));
       showingNote_ = true;
       painter_->Forget();
     }
@@ -253,8 +394,14 @@ Key NcursesTerminal::NextKey() {
         Redraw();
         continue;
       case KeyRead::Key:
-        if (!LargeEnough()) continue;  // nothing is typed blind behind the note
-        return key;
+        if (LargeEnough()) return key;
+        // Nothing is typed blind behind the note; ESC, as the note says, ends the program. No
+        // file is open while a key is awaited.
+        if (key.Code == kEscapeCode && key.Scan == 0) {
+          Restore();
+          _exit(0);
+        }
+        continue;
     }
   }
 }
@@ -274,12 +421,21 @@ void NcursesTerminal::Wait(int milliseconds) {
 }
 
 void NcursesTerminal::EnableNumLock() {
-  // Only a Linux virtual console has a keyboard whose lock state can be set from here.
-  int fd = open("/dev/tty", O_RDWR | O_NOCTTY);
+  if (numLockConsole >= 0) {
+    SwitchNumLock(true);
+    return;
+  }
+  // Only a Linux virtual console has a keyboard whose lock state can be set from here. A Num
+  // Lock that is on already has nothing to be put back.
+  int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return;
-  char leds = 0;
-  if (ioctl(fd, KDGKBLED, &leds) == 0) ioctl(fd, KDSKBLED, leds | K_NUMLOCK);
-  close(fd);
+  char flags = 0;
+  if (ioctl(fd, KDGKBLED, &flags) != 0 || (flags & K_NUMLOCK) != 0) {
+    close(fd);
+    return;
+  }
+  numLockConsole = fd;
+  SwitchNumLock(true);
 }
 
 }  // namespace merko

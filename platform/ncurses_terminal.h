@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "console/screen_painter.h"
@@ -15,7 +16,12 @@ namespace merko {
 
 class NcursesTerminal final : public Terminal {
  public:
-  // Takes over the terminal; the destructor, the I/O error stop and the fatal signals give it
+  // The line that refuses the terminal of TERM when it cannot show the screen (see
+  // terminal_fitness.h), nothing when it can. Takes nothing and writes nothing.
+  [[nodiscard]] static std::optional<std::string> Refusal();
+
+  // Asks a terminal smaller than the screen to grow where it understands that, then takes it
+  // over; the destructor, the I/O error stop and the fatal signals give it
   // back as it was.
   NcursesTerminal();
   ~NcursesTerminal() override;

@@ -1,15 +1,23 @@
 // merko: solves systems of linear equations with 2 to 9 variables on an 80 x 25 text screen.
 
+#include <cstdio>
+
 #include "app/command_line.h"
 #include "app/program.h"
 #include "console/console.h"
 #include "platform/ncurses_terminal.h"
 #include "platform/system_printer.h"
+#include "platform/terminal_fitness.h"
 
 int main(int argc, char** argv) {
   // The options, and a start without a terminal, are answered before the screen is taken or the
   // task file created.
   if (auto status = merko::AnswerCommandLine(argc, argv)) return *status;
+  // So is a terminal that cannot show the screen.
+  if (auto refusal = merko::NcursesTerminal::Refusal()) {
+    std::fputs(refusal->c_str(), stderr);
+    return merko::kTerminalRefusedStatus;
+  }
   merko::NcursesTerminal terminal;
   merko::Console console(terminal);
   auto printer = merko::MakeSystemPrinter();

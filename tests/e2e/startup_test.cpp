@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <string>
 #include <vector>
@@ -169,6 +170,32 @@ TEST(WayOutOfTheProgram, SigTermEndsWithoutReportingSuccess) {
   session.Signal(SIGTERM);
   ASSERT_TRUE(session.WaitForExit());
   EXPECT_NE(session.ExitCode(), 0);
+}
+
+// Ctrl-C and then Ctrl-Z within microseconds: the suspension lands while the end gives the
+// terminal back, and must not take it again. The race is won or lost in a few microseconds, so
+// the stop signal follows the interrupt after a gap that sweeps that range, many times over; the
+// gap is the attack's timing, not a wait for the program.
+TEST(WayOutOfTheProgram, CtrlCThenCtrlZAlwaysRestoresTheTerminal) {
+  for (int attempt = 0; attempt < 60; ++attempt) {
+    SCOPED_TRACE("attempt " + std::to_string(attempt));
+    PtySession session;
+    ASSERT_TRUE(StartToMenu(session));
+    if (attempt % 3 == 0) {
+      session.SendBytes("\x03\x1a");
+    } else {
+      const auto gap = std::chrono::microseconds(attempt % 30 * 4);
+      session.Signal(SIGINT);
+      const auto sent = std::chrono::steady_clock::now();
+      while (std::chrono::steady_clock::now() - sent < gap) {
+      }
+      session.Signal(SIGTSTP);
+    }
+    ASSERT_TRUE(session.WaitForExit()) << session.ScreenText();
+    EXPECT_EQ(session.ExitCode(), 128 + SIGINT);
+    ExpectTerminalRestored(session);
+    if (HasFailure()) break;
+  }
 }
 
 // A suspension (Ctrl-Z, or a stop signal) gives the terminal back; when the program goes on it

@@ -127,6 +127,18 @@ struct PtySessionAccess {
     auto* session = static_cast<PtySession*>(user);
     if (session->master_ >= 0) WriteAll(session->master_, std::string_view(bytes, length));
   }
+  // The sequences the terminal does not know itself; only xterm's resize request is taken.
+  static int UnknownCsi(const char* leader, const long args[], int argCount,
+                        const char* intermediates, char command, void* user) {
+    auto* session = static_cast<PtySession*>(user);
+    if (command != 't' || leader != nullptr || intermediates != nullptr || argCount != 3) return 0;
+    if (!session->options_.AnswersResizeRequests || CSI_ARG(args[0]) != 8) return 0;
+    const long rows = CSI_ARG(args[1]);
+    const long columns = CSI_ARG(args[2]);
+    if (rows < 1 || rows > 500 || columns < 1 || columns > 500) return 0;
+    session->requestedSize_ = {static_cast<int>(columns), static_cast<int>(rows)};
+    return 1;
+  }
   static int TermProp(VTermProp prop, VTermValue* value, void* user) {
     auto* session = static_cast<PtySession*>(user);
     if (prop == VTERM_PROP_ALTSCREEN) session->altScreen_ = value->boolean != 0;
@@ -153,6 +165,9 @@ PtySession::PtySession(PtyOptions options) : options_(std::move(options)) {
   static const VTermScreenCallbacks kCallbacks = {
       nullptr, nullptr, nullptr, &PtySessionAccess::TermProp, nullptr, nullptr, nullptr, nullptr};
   vterm_screen_set_callbacks(screen_, &kCallbacks, this);
+  static const VTermParserCallbacks kFallbacks = {
+      nullptr, nullptr, nullptr, &PtySessionAccess::UnknownCsi, nullptr, nullptr, nullptr};
+  vterm_screen_set_unrecognised_fallbacks(screen_, &kFallbacks, this);
   vterm_screen_enable_altscreen(screen_, 1);
   vterm_screen_reset(screen_, 1);
 #endif
@@ -437,6 +452,11 @@ std::size_t PtySession::Pump(int waitMs) {
   raw_.append(buffer.data(), static_cast<std::size_t>(n));
 #ifdef MERKO_HAVE_VTERM
   vterm_input_write(vt_, buffer.data(), static_cast<std::size_t>(n));
+  if (requestedSize_) {
+    const auto [columns, rows] = *requestedSize_;
+    requestedSize_.reset();
+    Resize(columns, rows);
+  }
 #endif
   return piped + static_cast<std::size_t>(n);
 }

@@ -105,6 +105,9 @@ struct PtyOptions {
   bool InputFromPipe = false;
   bool OutputToPipe = false;
   bool ErrorOutputToPipe = false;
+  // The terminal does what the program asks with xterm's CSI 8 ; rows ; columns t: it takes
+  // that size, as Resize does. Otherwise it ignores the request, as most terminals do.
+  bool AnswersResizeRequests = false;
 
   PtyOptions& WithWindow(int columns, int rows) {
     Columns = columns;
@@ -121,6 +124,10 @@ struct PtyOptions {
   }
   PtyOptions& WithArguments(std::vector<std::string> arguments) {
     Arguments = std::move(arguments);
+    return *this;
+  }
+  PtyOptions& WithResizeRequestsAnswered() {
+    AnswersResizeRequests = true;
     return *this;
   }
   PtyOptions& WithPipes(bool input, bool output, bool errorOutput) {
@@ -228,6 +235,8 @@ class PtySession {
   int inputPipe_ = -1;  // the write end, held open
   std::string pipedOutput_;
   std::string pipedErrorOutput_;
+  // A size the program asked for, taken once the terminal has read the bytes that asked.
+  std::optional<std::pair<int, int>> requestedSize_;  // columns, rows
   VTerm* vt_ = nullptr;
   VTermScreen* screen_ = nullptr;
   bool altScreen_ = false;

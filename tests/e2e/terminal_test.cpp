@@ -1,0 +1,159 @@
+// The program on the terminals it meets: types it cannot work on are refused before the screen
+// is taken, old types get their padding dealt with, and a window one row short is asked to grow
+// or shows a note that says how to leave.
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "e2e/e2e_helpers.h"
+#include "support/pty_session.h"
+
+namespace merko::testing {
+namespace {
+
+struct RefusedTerminal {
+  const char* Name;
+  const char* Term;
+  const char* ErrorOutput;
+};
+
+void PrintTo(const RefusedTerminal& c, std::ostream* out) { *out << c.Name; }
+
+class RefusedTerminalType : public ::testing::TestWithParam<RefusedTerminal> {};
+
+TEST_P(RefusedTerminalType, NamesWhatItLacksBeforeTakingTheScreen) {
+  const RefusedTerminal& c = GetParam();
+  PtySession session(PtyOptions()
+                         .WithEnvironment("TERM", c.Term)
+                         .WithPipes(/*input=*/false, /*output=*/false, /*errorOutput=*/true));
+  ASSERT_TRUE(session.Start());
+  ASSERT_TRUE(session.WaitForExit()) << session.ScreenText();
+
+  EXPECT_EQ(session.ExitCode(), 2);
+  EXPECT_EQ(session.PipedErrorOutput(), c.ErrorOutput);
+  EXPECT_EQ(session.RawOutput(), "") << "the terminal was written to";
+  EXPECT_EQ(session.Files(), std::vector<std::string>{}) << "a task file was created";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    E2e, RefusedTerminalType,
+    ::testing::Values(
+        RefusedTerminal{"Dumb", "dumb",
+                        "merko: Terminal \"dumb\" kann den Cursor nicht setzen (has no cursor "
+                        "addressing)\n"},
+        RefusedTerminal{"Unknown", "merko-no-such-terminal",
+                        "merko: Terminal \"merko-no-such-terminal\" ist unbekannt (not in the "
+                        "terminal database)\n"},
+        RefusedTerminal{"UnknownWithControlBytes", "x\x1b[2J",
+                        "merko: Terminal \"x?[2J\" ist unbekannt (not in the terminal "
+                        "database)\n"},
+        RefusedTerminal{"Unset", "", "merko: TERM ist nicht gesetzt (TERM is not set)\n"},
+        // Cursor addressing, but neither colours nor reverse video.
+        RefusedTerminal{"NoColours", "vt52",
+                        "merko: Terminal \"vt52\" hat zu wenig Farben für die Statuszeile (too "
+                        "few colours to tell the status line from the work area)\n"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// The terminals whose descriptions carry padding ("$<5>" after a cursor move): the program works
+// on them, with the status line in reverse video, and no padding mark reaches the screen.
+class PaddedTerminalType : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(PaddedTerminalType, ShowsTheMenuWithoutPaddingMarks) {
+  PtySession session(PtyOptions().WithEnvironment("TERM", GetParam()));
+  ASSERT_TRUE(StartToMenu(session));
+  session.Press(PtyKey::F1);
+  ASSERT_TRUE(session.WaitForText(4, " MERKO - Algorithmus", 2)) << session.ScreenText();
+  ASSERT_TRUE(WaitForKeyLine(session));
+  ASSERT_TRUE(session.Settle());
+
+  EXPECT_EQ(session.RawOutput().find("$<"), std::string::npos);
+  EXPECT_EQ(session.ScreenText().find("$<"), std::string::npos) << session.ScreenText();
+  EXPECT_EQ(session.RowText(1, 1, 80), "╔" + Repeat("═", 78) + "╗");
+  EXPECT_TRUE(session.CellAt(1, 25).Reverse) << "the status line does not stand out";
+  EXPECT_FALSE(session.CellAt(1, 12).Reverse) << "the work area stands out";
+
+  session.Press(PtyKey::Escape);
+  ASSERT_TRUE(session.WaitForText(25, kEndQuestion)) << session.ScreenText();
+  session.Type("j");
+  ASSERT_TRUE(session.WaitForExit()) << session.ScreenText();
+  EXPECT_EQ(session.ExitCode(), 0);
+  EXPECT_EQ(session.RawOutput().find("$<"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(E2e, PaddedTerminalType, ::testing::Values("vt100", "vt102"),
+                         [](const auto& info) { return std::string(info.param); });
+
+constexpr std::string_view kResizeRequest = "\x1b[8;25;80t";
+constexpr std::string_view kHowToLeave = "ESC beendet das Programm";
+
+bool NoteShown(const PtySession& session) {
+  for (int row = 1; row <= session.Rows(); ++row) {
+    if (session.RowText(row).find(kHowToLeave) != std::string::npos) return true;
+  }
+  return false;
+}
+
+TEST(WindowOneRowShort, IsAskedToGrowAndShowsTheNoteWhenItDoesNot) {
+  PtySession session(PtyOptions().WithWindow(80, 24));
+  ASSERT_TRUE(session.Start());
+  ASSERT_TRUE(session.WaitFor([&] { return NoteShown(session); })) << session.ScreenText();
+  EXPECT_NE(session.RawOutput().find(kResizeRequest), std::string::npos);
+  EXPECT_EQ(session.RowText(1, 1, 60),
+            "Bitte das Fenster auf mindestens 80 x 25 Zeichen vergrößern.");
+  EXPECT_EQ(session.RowText(2, 1, 24), kHowToLeave);
+
+  session.Press(PtyKey::Escape);
+  ASSERT_TRUE(session.WaitForExit()) << session.ScreenText();
+  EXPECT_EQ(session.ExitCode(), 0);
+  ExpectTerminalRestored(session);
+}
+
+TEST(WindowOneRowShort, NoteWrapsOnANarrowWindowAndOtherKeysDoNothing) {
+  PtySession session(PtyOptions().WithWindow(40, 20));
+  ASSERT_TRUE(session.Start());
+  ASSERT_TRUE(session.WaitFor([&] { return NoteShown(session); })) << session.ScreenText();
+  EXPECT_NE(session.RawOutput().find("\x1b[8;25;80t"), std::string::npos);
+  // The note's first sentence takes two rows at 40 columns; the way out stands below them.
+  EXPECT_EQ(session.RowText(3, 1, 24), kHowToLeave) << session.ScreenText();
+
+  session.Type("j");
+  session.Press(PtyKey::F1);
+  session.Press(PtyKey::Return);
+  ASSERT_TRUE(session.Settle());
+  EXPECT_FALSE(session.Exited());
+  session.Press(PtyKey::Escape);
+  ASSERT_TRUE(session.WaitForExit()) << session.ScreenText();
+  EXPECT_EQ(session.ExitCode(), 0);
+  ExpectTerminalRestored(session);
+}
+
+TEST(WindowOneRowShort, GrowsWhenTheTerminalAnswersAndGoesOnToTheMenu) {
+  PtySession session(PtyOptions().WithWindow(80, 24).WithResizeRequestsAnswered());
+  ASSERT_TRUE(StartToMenu(session));
+  ASSERT_TRUE(session.Settle());
+  EXPECT_EQ(session.Rows(), 25);
+  EXPECT_EQ(session.Columns(), 80);
+  ExpectStartupScreen(session);
+  EXPECT_EQ(session.RawOutput().find("vergr"), std::string::npos) << "the note was shown";
+}
+
+TEST(WindowOneRowShort, AWiderWindowKeepsItsWidth) {
+  PtySession session(PtyOptions().WithWindow(100, 24).WithResizeRequestsAnswered());
+  ASSERT_TRUE(StartToMenu(session));
+  EXPECT_NE(session.RawOutput().find("\x1b[8;25;100t"), std::string::npos);
+  EXPECT_EQ(session.Columns(), 100);
+  EXPECT_EQ(session.Rows(), 25);
+}
+
+TEST(WindowOneRowShort, OnlyAnXtermIsAskedToGrow) {
+  PtySession session(PtyOptions().WithWindow(80, 24).WithEnvironment("TERM", "linux"));
+  ASSERT_TRUE(session.Start());
+  ASSERT_TRUE(session.WaitFor([&] { return NoteShown(session); })) << session.ScreenText();
+  EXPECT_EQ(session.RawOutput().find("\x1b[8;"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace merko::testing
