@@ -289,7 +289,9 @@ TEST_P(TypedSystems, GetTheExactVerdictAndASolutionWithin1e6OrTheNote) {
         EXPECT_FALSE(a.WrongVerdict) << "verdict " << k << ", exactly " << exact.Verdict;
         EXPECT_FALSE(a.Off);
       }
-      if (k == 0 && (a.Off || a.WrongVerdict)) EXPECT_TRUE(note) << "the note is missing";
+      if (k == 0 && (a.Off || a.WrongVerdict)) {
+        EXPECT_TRUE(note) << "the note is missing";
+      }
       ++counts.Systems;
       counts.Unique += k == 0 ? 1 : 0;
       counts.Flagged += note ? 1 : 0;

@@ -82,7 +82,7 @@ TEST_F(SpecialFileTest, IsNeitherCreatedNorTouchedNorWritten) {
     messages.clear();
     Matrix m = SampleMatrix(1);
     std::int16_t n = 3;
-    LoadTask(console, m, n, taskFile);
+    EXPECT_FALSE(LoadTask(console, m, n, taskFile));
     DeleteTask(console, taskFile);
     EXPECT_TRUE(messages.empty()) << "the list and the delete say nothing";
     EXPECT_EQ(WorkArea(), before) << "the list and the delete leave the screen as it was";

@@ -287,7 +287,7 @@ TEST_F(LockWaitTest, LocksAreHeldWhileTheFileIsWorkedAndNeverWhileAKeyIsAwaited)
          terminal.Key('n').Line("0");
          terminal.Then([] { EXPECT_TRUE(OthersMayLock(LOCK_EX)) << "at the second prompt"; });
          terminal.Line("19");
-         LoadTask(console, m, n, file);
+         (void)LoadTask(console, m, n, file);
        },
        Call::ReadAt, true},
       {"save",
