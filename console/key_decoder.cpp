@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "console/cp437.h"
+#include "console/keys.h"
 #include "console/utf8.h"
 
 namespace merko {
@@ -12,24 +13,25 @@ namespace {
 bool DecodeNamedKey(std::uint32_t value, Key& key) {
   const auto unit = static_cast<int>(value);
   if (unit >= UnitValue(KeyUnit::F1) && unit <= UnitValue(KeyUnit::F10)) {
-    key = {0, static_cast<std::uint8_t>(59 + unit - UnitValue(KeyUnit::F1))};
+    key = {keys::kExtended,
+           static_cast<std::uint8_t>(keys::kScanF1 + unit - UnitValue(KeyUnit::F1))};
     return true;
   }
   switch (static_cast<KeyUnit>(unit)) {
-    case KeyUnit::F11: key = {0, 133}; return true;
-    case KeyUnit::F12: key = {0, 134}; return true;
-    case KeyUnit::Up: key = {0, 72}; return true;
-    case KeyUnit::Down: key = {0, 80}; return true;
-    case KeyUnit::Left: key = {0, 75}; return true;
-    case KeyUnit::Right: key = {0, 77}; return true;
-    case KeyUnit::Home: key = {0, 71}; return true;
-    case KeyUnit::End: key = {0, 79}; return true;
-    case KeyUnit::PageUp: key = {0, 73}; return true;
-    case KeyUnit::PageDown: key = {0, 81}; return true;
-    case KeyUnit::Insert: key = {0, 82}; return true;
-    case KeyUnit::Delete: key = {0, 83}; return true;
-    case KeyUnit::Backspace: key = {8, 14}; return true;
-    case KeyUnit::Enter: key = {13, 28}; return true;
+    case KeyUnit::F11: key = {keys::kExtended, keys::kScanF11}; return true;
+    case KeyUnit::F12: key = {keys::kExtended, keys::kScanF12}; return true;
+    case KeyUnit::Up: key = {keys::kExtended, keys::kScanUp}; return true;
+    case KeyUnit::Down: key = {keys::kExtended, keys::kScanDown}; return true;
+    case KeyUnit::Left: key = {keys::kExtended, keys::kScanLeft}; return true;
+    case KeyUnit::Right: key = {keys::kExtended, keys::kScanRight}; return true;
+    case KeyUnit::Home: key = {keys::kExtended, keys::kScanHome}; return true;
+    case KeyUnit::End: key = {keys::kExtended, keys::kScanEnd}; return true;
+    case KeyUnit::PageUp: key = {keys::kExtended, keys::kScanPageUp}; return true;
+    case KeyUnit::PageDown: key = {keys::kExtended, keys::kScanPageDown}; return true;
+    case KeyUnit::Insert: key = {keys::kExtended, keys::kScanInsert}; return true;
+    case KeyUnit::Delete: key = {keys::kExtended, keys::kScanDelete}; return true;
+    case KeyUnit::Backspace: key = {keys::kBackspace, keys::kScanBackspace}; return true;
+    case KeyUnit::Enter: key = {keys::kReturn, keys::kScanReturn}; return true;
     default: return false;
   }
 }
@@ -41,17 +43,17 @@ bool IsByte(int unit) { return unit >= 0 && unit <= 0xFF; }
 bool DecodeTerminalKey(bool isNamedKey, std::uint32_t value, Key& key) {
   if (isNamedKey) return DecodeNamedKey(value, key);
   if (value == '\n' || value == '\r') {
-    key = {13, 28};
+    key = {keys::kReturn, keys::kScanReturn};
     return true;
   }
   if (value == 127) {
-    key = {8, 14};
+    key = {keys::kBackspace, keys::kScanBackspace};
     return true;
   }
   if (value == 0) {
     // Ctrl-@ (Ctrl-Space): the PC keyboard gives it no character code, only its scan code 3. A
     // code 0 without a scan code would make the next ReadKey report an extended key 0.
-    key = {0, 3};
+    key = {keys::kExtended, keys::kScanCtrlAt};
     return true;
   }
   if (value < 32) {
@@ -71,8 +73,8 @@ int AltScanCode(int ch) {
                                                             31, 20, 22, 47, 17, 45, 21, 44};
   if (ch >= 'a' && ch <= 'z') return kLetters[static_cast<std::size_t>(ch - 'a')];
   if (ch >= 'A' && ch <= 'Z') return kLetters[static_cast<std::size_t>(ch - 'A')];
-  if (ch >= '1' && ch <= '9') return 120 + (ch - '1');
-  if (ch == '0') return 129;
+  if (ch >= '1' && ch <= '9') return keys::kScanAlt1 + (ch - '1');
+  if (ch == '0') return keys::kScanAlt0;
   return 0;
 }
 
@@ -86,21 +88,21 @@ KeyRead ReadTerminalKey(ByteSource& source, Key& key) {
       if (DecodeTerminalKey(true, static_cast<std::uint32_t>(unit), key)) return KeyRead::Key;
       continue;
     }
-    if (unit == 27) {
+    if (unit == keys::kEscape) {
       const int next = source.GetWithin(kEscapeDelay);
       if (next == UnitValue(KeyUnit::Nothing)) {
-        key = {27, 0};
+        key = {keys::kEscape, 0};
         return KeyRead::Key;
       }
       if (!IsByte(next)) {
         source.Unget(next);
-        key = {27, 0};
+        key = {keys::kEscape, 0};
         return KeyRead::Key;
       }
       // Alt and a letter or digit is a key without a character code, as on the PC; other
       // combinations are passed over.
       if (int scan = AltScanCode(next); scan != 0) {
-        key = {0, static_cast<std::uint8_t>(scan)};
+        key = {keys::kExtended, static_cast<std::uint8_t>(scan)};
         return KeyRead::Key;
       }
       continue;
