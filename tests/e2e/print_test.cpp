@@ -218,6 +218,19 @@ class PrivateSpooler {
          << session.ScreenText();
 }
 
+// With the printer on: types the system, solves it without single steps and asks for 2
+// decimals; returns at the key line.
+void SolveOnPaper(PtySession& session, const std::vector<std::vector<std::string>>& rows) {
+  ASSERT_NO_FATAL_FAILURE(TypeSystem(session, rows));
+  ASSERT_TRUE(WaitForStatus(session, kPrinterOn));
+  session.Press(PtyKey::F8);
+  ASSERT_TRUE(session.WaitForText(25, kSingleStep)) << session.ScreenText();
+  session.Type("n");
+  ASSERT_TRUE(session.WaitForText(25, kDecimals)) << session.ScreenText();
+  session.Type("2\r");
+  ASSERT_TRUE(WaitForStatus(session, kPrinterOn));
+}
+
 TEST(PrintE2e, TheReportIsPrintedAsOneJobOfTheDefaultQueue) {
   PrivateSpooler spooler;
   if (!spooler.Ready()) GTEST_SKIP() << "no private print spooler here: " << spooler.Problem();
@@ -227,14 +240,7 @@ TEST(PrintE2e, TheReportIsPrintedAsOneJobOfTheDefaultQueue) {
   session.Press(PtyKey::F9);
   ASSERT_TRUE(WaitForStatus(session, kPrinterOn));
 
-  ASSERT_NO_FATAL_FAILURE(TypeSystem(session, {{"2", "1", "3"}, {"1", "3", "5"}}));
-  ASSERT_TRUE(WaitForStatus(session, kPrinterOn));
-  session.Press(PtyKey::F8);
-  ASSERT_TRUE(session.WaitForText(25, kSingleStep)) << session.ScreenText();
-  session.Type("n");
-  ASSERT_TRUE(session.WaitForText(25, kDecimals)) << session.ScreenText();
-  session.Type("2\r");
-  ASSERT_TRUE(WaitForStatus(session, kPrinterOn));
+  ASSERT_NO_FATAL_FAILURE(SolveOnPaper(session, {{"2", "1", "3"}, {"1", "3", "5"}}));
 
   EXPECT_EQ(spooler.WaitForJob(),
             "\r\n"
@@ -299,14 +305,7 @@ TEST(PrintE2e, AnOverflowingSolveSubmitsNoJob) {
 
   // The next solve is the one job that comes out: had the first been sent, its sheet with the
   // title alone would stand in front.
-  ASSERT_NO_FATAL_FAILURE(TypeSystem(session, {{"2", "1", "3"}, {"1", "3", "5"}}));
-  ASSERT_TRUE(WaitForStatus(session, kPrinterOn));
-  session.Press(PtyKey::F8);
-  ASSERT_TRUE(session.WaitForText(25, kSingleStep)) << session.ScreenText();
-  session.Type("n");
-  ASSERT_TRUE(session.WaitForText(25, kDecimals)) << session.ScreenText();
-  session.Type("2\r");
-  ASSERT_TRUE(WaitForStatus(session, kPrinterOn));
+  ASSERT_NO_FATAL_FAILURE(SolveOnPaper(session, {{"2", "1", "3"}, {"1", "3", "5"}}));
   const std::string jobs = spooler.WaitForJob();
   EXPECT_EQ(jobs.find("\r\n    Lösung linearer Gleichungssysteme\r\n"), 0u) << jobs;
   EXPECT_EQ(jobs.find("Lösung linearer", 10), std::string::npos) << jobs;
@@ -329,14 +328,7 @@ TEST(PrintE2e, AnIllConditionedSystemIsPrintedWithTheNote) {
   ASSERT_TRUE(StartToMenu(session));
   session.Press(PtyKey::F9);
   ASSERT_TRUE(WaitForStatus(session, kPrinterOn));
-  ASSERT_NO_FATAL_FAILURE(TypeSystem(session, {{"1", "1", "2"}, {"1", "1.000001", "2.000001"}}));
-  ASSERT_TRUE(WaitForStatus(session, kPrinterOn));
-  session.Press(PtyKey::F8);
-  ASSERT_TRUE(session.WaitForText(25, kSingleStep)) << session.ScreenText();
-  session.Type("n");
-  ASSERT_TRUE(session.WaitForText(25, kDecimals)) << session.ScreenText();
-  session.Type("2\r");
-  ASSERT_TRUE(WaitForStatus(session, kPrinterOn));
+  ASSERT_NO_FATAL_FAILURE(SolveOnPaper(session, {{"1", "1", "2"}, {"1", "1.000001", "2.000001"}}));
 
   // The note follows the column's bottom line; the printed report's last line end follows it.
   EXPECT_EQ(spooler.WaitForJob(),
