@@ -130,7 +130,8 @@ class PrivateSpooler {
     }
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(TestTime(15000));
-    while (Run("lpstat -r") != 0) {
+    // lpstat -r ends with status 0 whether the scheduler runs or not: its words tell.
+    while (Output("LC_ALL=C lpstat -r") != "scheduler is running\n") {
       int status = 0;
       if (waitpid(pid_, &status, WNOHANG) == pid_) {
         pid_ = -1;
