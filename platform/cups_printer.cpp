@@ -1,22 +1,53 @@
 #include "platform/cups_printer.h"
 
-#include <cups/cups.h>
+#include <sys/socket.h>
 
+#include <chrono>
 #include <cstring>
 #include <utility>
 
 #include "console/io_error.h"
 #include "console/printable_text.h"
+#include "platform/cups_library.h"
 
 namespace merko {
+
+// The library, and the connection of the question or the job under way with the deadline of its
+// current call.
+struct CupsSession {
+  CupsLibrary Cups;
+  http_t* Http = nullptr;
+  std::chrono::steady_clock::time_point Deadline;
+  bool TimedOut = false;
+  cups_dest_t* Dest = nullptr;
+  cups_dinfo_t* Info = nullptr;
+  int JobId = 0;
+};
+
 namespace {
 
 constexpr const char* kJobTitle = "MERKO";
+// The longest one call waits for the spooler. The library's own limit is a minute.
+constexpr std::chrono::milliseconds kCallLimit{3000};
+// How often a wait on the spooler looks at the clock, in seconds.
+constexpr double kWaitSlice = 0.25;
 
-bool Ready(const cups_dest_t& dest) {
-  const char* state = cupsGetOption("printer-state", dest.num_options, dest.options);
+void StartCall(CupsSession& session) {
+  session.Deadline = std::chrono::steady_clock::now() + kCallLimit;
+  session.TimedOut = false;
+}
+
+// The library asks after each slice of silence whether to wait on: until the call's deadline.
+int StillWaiting(http_t* /*http*/, void* data) {
+  auto& session = *static_cast<CupsSession*>(data);
+  session.TimedOut = std::chrono::steady_clock::now() >= session.Deadline;
+  return session.TimedOut ? 0 : 1;
+}
+
+bool Ready(const CupsLibrary& cups, const cups_dest_t& dest) {
+  const char* state = cups.GetOption("printer-state", dest.num_options, dest.options);
   const char* accepting =
-      cupsGetOption("printer-is-accepting-jobs", dest.num_options, dest.options);
+      cups.GetOption("printer-is-accepting-jobs", dest.num_options, dest.options);
   if (state == nullptr || accepting == nullptr) return false;
   const bool idleOrProcessing = std::strcmp(state, "3") == 0 || std::strcmp(state, "4") == 0;
   return idleOrProcessing && std::strcmp(accepting, "true") == 0;
@@ -24,34 +55,66 @@ bool Ready(const cups_dest_t& dest) {
 
 }  // namespace
 
+CupsPrinter::CupsPrinter() = default;
+
 CupsPrinter::~CupsPrinter() { (void)Finish(); }
 
+// Loads the library when it is not loaded yet, and connects to the spooler: the connection and
+// the first call on it share one deadline.
+bool CupsPrinter::Connect() {
+  if (session_ == nullptr) {
+    std::optional<CupsLibrary> cups = LoadCupsLibrary();
+    if (!cups) return false;
+    session_ = std::make_unique<CupsSession>();
+    session_->Cups = *cups;
+  }
+  CupsSession& s = *session_;
+  StartCall(s);
+  s.Http = s.Cups.Connect(s.Cups.Server(), s.Cups.Port(), nullptr, AF_UNSPEC, s.Cups.Encryption(),
+                          1, static_cast<int>(kCallLimit.count()), nullptr);
+  if (s.Http == nullptr) return false;
+  s.Cups.SetTimeout(s.Http, kWaitSlice, &StillWaiting, &s);
+  return true;
+}
+
 std::uint8_t CupsPrinter::Status() {
-  cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
+  if (!Connect()) return 0;
+  CupsSession& s = *session_;
+  cups_dest_t* dest = s.Cups.GetNamedDest(s.Http, nullptr, nullptr);
+  s.Cups.Close(s.Http);
+  s.Http = nullptr;
   if (dest == nullptr) return 0;
-  const bool ready = Ready(*dest);
-  cupsFreeDests(1, dest);
+  const bool ready = Ready(s.Cups, *dest);
+  s.Cups.FreeDests(1, dest);
   return ready ? kPrinterReady : 0;
 }
 
 bool CupsPrinter::OpenJob() {
-  dest_ = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
-  if (dest_ == nullptr) return false;
-  info_ = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest_);
-  if (info_ == nullptr) {
+  if (!Connect()) return false;
+  CupsSession& s = *session_;
+  s.Dest = s.Cups.GetNamedDest(s.Http, nullptr, nullptr);
+  if (s.Dest == nullptr) {
+    DropJob(false);
+    return false;
+  }
+  StartCall(s);
+  s.Info = s.Cups.CopyDestInfo(s.Http, s.Dest);
+  if (s.Info == nullptr) {
     DropJob(false);
     return false;
   }
   int jobId = 0;
-  if (cupsCreateDestJob(CUPS_HTTP_DEFAULT, dest_, info_, &jobId, kJobTitle, 0, nullptr) >
+  StartCall(s);
+  if (s.Cups.CreateDestJob(s.Http, s.Dest, s.Info, &jobId, kJobTitle, 0, nullptr) >
           IPP_STATUS_OK_CONFLICTING ||
       jobId <= 0) {
     DropJob(false);
     return false;
   }
-  jobId_ = jobId;
-  if (cupsStartDestDocument(CUPS_HTTP_DEFAULT, dest_, info_, jobId_, kJobTitle, CUPS_FORMAT_TEXT, 0,
-                            nullptr, 1) != HTTP_STATUS_CONTINUE) {
+  s.JobId = jobId;
+  StartCall(s);
+  if (s.Cups.StartDestDocument(s.Http, s.Dest, s.Info, s.JobId, kJobTitle, CUPS_FORMAT_TEXT, 0,
+                               nullptr, 1) != HTTP_STATUS_CONTINUE) {
     DropJob(true);
     return false;
   }
@@ -59,12 +122,19 @@ bool CupsPrinter::OpenJob() {
 }
 
 void CupsPrinter::DropJob(bool cancel) {
-  if (cancel && jobId_ > 0) (void)cupsCancelDestJob(CUPS_HTTP_DEFAULT, dest_, jobId_);
-  if (info_ != nullptr) cupsFreeDestInfo(info_);
-  if (dest_ != nullptr) cupsFreeDests(1, dest_);
-  info_ = nullptr;
-  dest_ = nullptr;
-  jobId_ = 0;
+  CupsSession& s = *session_;
+  // A spooler that has stopped answering is not asked once more.
+  if (cancel && s.JobId > 0 && !s.TimedOut) {
+    StartCall(s);
+    (void)s.Cups.CancelDestJob(s.Http, s.Dest, s.JobId);
+  }
+  if (s.Info != nullptr) s.Cups.FreeDestInfo(s.Info);
+  if (s.Dest != nullptr) s.Cups.FreeDests(1, s.Dest);
+  if (s.Http != nullptr) s.Cups.Close(s.Http);
+  s.Info = nullptr;
+  s.Dest = nullptr;
+  s.Http = nullptr;
+  s.JobId = 0;
 }
 
 int CupsPrinter::Write(std::string_view text) {
@@ -77,11 +147,14 @@ int CupsPrinter::Finish() {
   const std::string text = std::move(held_);
   held_.clear();
   if (!OpenJob()) return DeviceWriteFault;
-  if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, text.data(), text.size()) != HTTP_STATUS_CONTINUE) {
+  CupsSession& s = *session_;
+  StartCall(s);
+  if (s.Cups.WriteRequestData(s.Http, text.data(), text.size()) != HTTP_STATUS_CONTINUE) {
     DropJob(true);
     return DeviceWriteFault;
   }
-  const ipp_status_t status = cupsFinishDestDocument(CUPS_HTTP_DEFAULT, dest_, info_);
+  StartCall(s);
+  const ipp_status_t status = s.Cups.FinishDestDocument(s.Http, s.Dest, s.Info);
   DropJob(false);
   return status > IPP_STATUS_OK_CONFLICTING ? DeviceWriteFault : 0;
 }

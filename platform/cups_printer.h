@@ -2,26 +2,30 @@
 // The printer as this machine has it: the default destination of the print spooler (CUPS).
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "console/output_channel.h"
 
-// The spooler's own types, kept out of every other file.
-struct cups_dest_s;
-struct _cups_dinfo_s;  // NOLINT(bugprone-reserved-identifier): the spooler names it so
-
 namespace merko {
+
+// The spooler's library and connection, kept out of every other file.
+struct CupsSession;
 
 // Ready (status kPrinterReady: not busy and selected) when a default destination exists, its
 // printer-state is idle or processing and it accepts jobs; otherwise 0. The text of one solve
 // command is one job of type text/plain. Its writes are held until Finish, which submits the
 // whole job, so that a job thrown away with Drop never reaches the spooler and no sheet comes
-// out. A job that cannot be created, written or completed is a device failure, a device write
-// fault, at Finish.
+// out. A job that cannot be created, written or completed is a device write fault
+// (160) at Finish.
+//
+// The spooler's library is loaded at the first Status; where it cannot be loaded, the printer is
+// not ready. Every call to the spooler gives up after 3 s: a spooler that takes the connection
+// and never answers makes the printer not ready, or the job a device failure.
 class CupsPrinter final : public Printer {
  public:
-  CupsPrinter() = default;
+  CupsPrinter();
   ~CupsPrinter() override;
   CupsPrinter(const CupsPrinter&) = delete;
   CupsPrinter& operator=(const CupsPrinter&) = delete;
@@ -32,13 +36,12 @@ class CupsPrinter final : public Printer {
   void Drop() override;
 
  private:
+  bool Connect();
   bool OpenJob();
   void DropJob(bool cancel);
 
-  std::string held_;  // the job's text so far, as the spooler takes it
-  cups_dest_s* dest_ = nullptr;
-  _cups_dinfo_s* info_ = nullptr;
-  int jobId_ = 0;
+  std::string held_;                      // the job's text so far, as the spooler takes it
+  std::unique_ptr<CupsSession> session_;  // from the first Status on
 };
 
 }  // namespace merko

@@ -3,10 +3,14 @@
 // backend appends every job to a file. The program reaches it through the client's standard
 // CUPS_SERVER variable.
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +19,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -124,7 +130,8 @@ class PrivateSpooler {
     }
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(TestTime(15000));
-    while (Run("lpstat -r") != 0) {
+    // lpstat -r ends with status 0 whether the scheduler runs or not: its words tell.
+    while (Output("LC_ALL=C lpstat -r") != "scheduler is running\n") {
       int status = 0;
       if (waitpid(pid_, &status, WNOHANG) == pid_) {
         pid_ = -1;
@@ -147,6 +154,7 @@ class PrivateSpooler {
 
   ~PrivateSpooler() {
     if (pid_ > 0) {
+      kill(pid_, SIGCONT);
       kill(pid_, SIGTERM);
       int status = 0;
       for (int i = 0; i < 100 && waitpid(pid_, &status, WNOHANG) != pid_; ++i) {
@@ -169,6 +177,9 @@ class PrivateSpooler {
   [[nodiscard]] std::string Socket() const { return (dir_ / "cups.sock").string(); }
   [[nodiscard]] fs::path Captured() const { return dir_ / "out" / "jobs.txt"; }
   [[nodiscard]] std::string Log() const { return ReadAll(dir_ / "log/error_log"); }
+
+  // Stops the scheduler where it stands: its socket still takes connections, but nothing answers.
+  void Stall() const { kill(pid_, SIGSTOP); }
 
   // A client command against this scheduler only; its exit status.
   int Run(const std::string& command) const {
@@ -218,17 +229,16 @@ class PrivateSpooler {
          << session.ScreenText();
 }
 
-// With the printer on: types the system, solves it without single steps and asks for 2
-// decimals; returns at the key line.
-void SolveOnPaper(PtySession& session, const std::vector<std::vector<std::string>>& rows) {
+// Enters the system and solves it without the single-step trace, up to the question for the
+// decimals; the key line ends in keyLineEnd after the entry.
+void SolveUpToDecimals(PtySession& session, const std::vector<std::vector<std::string>>& rows,
+                       std::string_view keyLineEnd) {
   ASSERT_NO_FATAL_FAILURE(TypeSystem(session, rows));
-  ASSERT_TRUE(WaitForStatus(session, kPrinterOn));
+  ASSERT_TRUE(WaitForStatus(session, keyLineEnd));
   session.Press(PtyKey::F8);
   ASSERT_TRUE(session.WaitForText(25, kSingleStep)) << session.ScreenText();
   session.Type("n");
   ASSERT_TRUE(session.WaitForText(25, kDecimals)) << session.ScreenText();
-  session.Type("2\r");
-  ASSERT_TRUE(WaitForStatus(session, kPrinterOn));
 }
 
 TEST(PrintE2e, TheReportIsPrintedAsOneJobOfTheDefaultQueue) {
@@ -240,7 +250,10 @@ TEST(PrintE2e, TheReportIsPrintedAsOneJobOfTheDefaultQueue) {
   session.Press(PtyKey::F9);
   ASSERT_TRUE(WaitForStatus(session, kPrinterOn));
 
-  ASSERT_NO_FATAL_FAILURE(SolveOnPaper(session, {{"2", "1", "3"}, {"1", "3", "5"}}));
+  ASSERT_NO_FATAL_FAILURE(
+      SolveUpToDecimals(session, {{"2", "1", "3"}, {"1", "3", "5"}}, kPrinterOn));
+  session.Type("2\r");
+  ASSERT_TRUE(WaitForStatus(session, kPrinterOn));
 
   EXPECT_EQ(spooler.WaitForJob(),
             "\r\n"
@@ -305,7 +318,10 @@ TEST(PrintE2e, AnOverflowingSolveSubmitsNoJob) {
 
   // The next solve is the one job that comes out: had the first been sent, its sheet with the
   // title alone would stand in front.
-  ASSERT_NO_FATAL_FAILURE(SolveOnPaper(session, {{"2", "1", "3"}, {"1", "3", "5"}}));
+  ASSERT_NO_FATAL_FAILURE(
+      SolveUpToDecimals(session, {{"2", "1", "3"}, {"1", "3", "5"}}, kPrinterOn));
+  session.Type("2\r");
+  ASSERT_TRUE(WaitForStatus(session, kPrinterOn));
   const std::string jobs = spooler.WaitForJob();
   EXPECT_EQ(jobs.find("\r\n    Lösung linearer Gleichungssysteme\r\n"), 0u) << jobs;
   EXPECT_EQ(jobs.find("Lösung linearer", 10), std::string::npos) << jobs;
@@ -328,7 +344,10 @@ TEST(PrintE2e, AnIllConditionedSystemIsPrintedWithTheNote) {
   ASSERT_TRUE(StartToMenu(session));
   session.Press(PtyKey::F9);
   ASSERT_TRUE(WaitForStatus(session, kPrinterOn));
-  ASSERT_NO_FATAL_FAILURE(SolveOnPaper(session, {{"1", "1", "2"}, {"1", "1.000001", "2.000001"}}));
+  ASSERT_NO_FATAL_FAILURE(
+      SolveUpToDecimals(session, {{"1", "1", "2"}, {"1", "1.000001", "2.000001"}}, kPrinterOn));
+  session.Type("2\r");
+  ASSERT_TRUE(WaitForStatus(session, kPrinterOn));
 
   // The note follows the column's bottom line; the printed report's last line end follows it.
   EXPECT_EQ(spooler.WaitForJob(),
@@ -377,6 +396,211 @@ TEST(PrintE2e, WithoutAPrintServerThePrinterStaysOff) {
   }
   fs::remove_all(dir);
 }
+
+// A spooler that takes each connection and never answers: a listening socket that no one accepts
+// from. The kernel completes the connections from the socket's backlog, and what the client sends
+// waits there unread. Ready() is false, with the reason in Problem(), when no socket could be set
+// up.
+class SilentSpooler {
+ public:
+  enum class Kind { UnixSocket, LoopbackPort };
+
+  explicit SilentSpooler(Kind kind) {
+    char pattern[] = "/tmp/merko-silent-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) {
+      problem_ = "no temporary directory";
+      return;
+    }
+    dir_ = pattern;
+    if (kind == Kind::UnixSocket) {
+      const std::string path = (dir_ / "cups.sock").string();
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      path.copy(address.sun_path, sizeof address.sun_path - 1);
+      fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+      if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        problem_ = "no unix socket";
+        return;
+      }
+      server_ = path;
+    } else {
+      sockaddr_in address{};
+      address.sin_family = AF_INET;
+      address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      socklen_t length = sizeof address;
+      fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+      if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+          getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        problem_ = "no loopback port";
+        return;
+      }
+      server_ = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    }
+    if (listen(fd_, 16) != 0) {
+      problem_ = "the socket does not listen";
+      return;
+    }
+    ready_ = true;
+  }
+
+  ~SilentSpooler() {
+    if (fd_ >= 0) close(fd_);
+    std::error_code ignored;
+    if (!dir_.empty()) fs::remove_all(dir_, ignored);
+  }
+
+  SilentSpooler(const SilentSpooler&) = delete;
+  SilentSpooler& operator=(const SilentSpooler&) = delete;
+
+  [[nodiscard]] bool Ready() const { return ready_; }
+  [[nodiscard]] const std::string& Problem() const { return problem_; }
+  // The server as the client's CUPS_SERVER names it.
+  [[nodiscard]] const std::string& Server() const { return server_; }
+
+  // What the first connection still waiting in the backlog has sent; empty when none came.
+  std::string FirstRequest() const {
+    const int connection = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (connection < 0) return "";
+    std::string text;
+    char buffer[512];
+    ssize_t n = 0;
+    while ((n = read(connection, buffer, sizeof buffer)) > 0) {
+      text.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(connection);
+    return text;
+  }
+
+ private:
+  fs::path dir_;
+  int fd_ = -1;
+  std::string server_;
+  bool ready_ = false;
+  std::string problem_;
+};
+
+struct SilentCase {
+  const char* Name;
+  SilentSpooler::Kind Kind;
+};
+
+void PrintTo(const SilentCase& c, std::ostream* os) { *os << c.Name; }
+
+class SilentSpoolerE2e : public ::testing::TestWithParam<SilentCase> {};
+
+// The library alone would wait a minute for the answer; the printer gives up within seconds. The
+// deadline is generous for a slow build, and still far below that minute.
+TEST_P(SilentSpoolerE2e, ThePrinterIsNotReadyWithinSeconds) {
+  SilentSpooler spooler(GetParam().Kind);
+  ASSERT_TRUE(spooler.Ready()) << spooler.Problem();
+
+  PtySession session(PtyOptions{}.WithEnvironment("CUPS_SERVER", spooler.Server()));
+  ASSERT_TRUE(StartToMenu(session));
+  session.Press(PtyKey::F9);
+  ASSERT_TRUE(session.WaitForText(25, kNotReady, 0, 10000)) << session.ScreenText();
+  ASSERT_TRUE(WaitForKeyLine(session));
+  EXPECT_EQ(session.RowText(25, 63, 79), kPrinterOff);
+  // The question did reach the spooler, which left it unanswered.
+  EXPECT_EQ(spooler.FirstRequest().rfind("POST / HTTP/1.1\r\n", 0), 0u);
+
+  session.Press(PtyKey::Escape);
+  ASSERT_TRUE(session.WaitForText(25, kEndQuestion)) << session.ScreenText();
+  session.Type("j");
+  ASSERT_TRUE(session.WaitForExit());
+  EXPECT_EQ(session.ExitCode(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Listeners, SilentSpoolerE2e,
+    ::testing::Values(SilentCase{"UnixSocket", SilentSpooler::Kind::UnixSocket},
+                      SilentCase{"LoopbackPort", SilentSpooler::Kind::LoopbackPort}),
+    [](const ::testing::TestParamInfo<SilentCase>& info) { return std::string(info.param.Name); });
+
+// A spooler that stops answering after the printer was switched on: the job of the next solve
+// cannot be submitted, which is a device failure, and the program stops with its code.
+TEST(PrintE2e, ASpoolerThatStallsDuringASolveIsADeviceFailure) {
+  PrivateSpooler spooler;
+  if (!spooler.Ready()) GTEST_SKIP() << "no private print spooler here: " << spooler.Problem();
+
+  PtySession session(PtyOptions{}.WithEnvironment("CUPS_SERVER", spooler.Socket()));
+  ASSERT_TRUE(StartToMenu(session));
+  session.Press(PtyKey::F9);
+  ASSERT_TRUE(WaitForStatus(session, kPrinterOn));
+  ASSERT_NO_FATAL_FAILURE(
+      SolveUpToDecimals(session, {{"2", "1", "3"}, {"1", "3", "5"}}, kPrinterOn));
+  spooler.Stall();
+  session.Type("2\r");
+  ASSERT_TRUE(session.WaitForExit(10000)) << session.ScreenText();
+  EXPECT_EQ(session.ExitCode(), 160);
+  EXPECT_NE(session.OutputAfterAltScreen().find("Runtime error 160 at 0005:0030.\r\n"),
+            std::string::npos)
+      << session.OutputAfterAltScreen();
+}
+
+// Where the print spooler's library cannot be loaded, the printer is not ready, though a spooler
+// would answer; the program goes on without it.
+struct UnloadableCase {
+  const char* Name;
+  // A directory searched before the system's, whose libcups.so.2 is not the spooler's library.
+  std::function<std::string(const fs::path& scratch)> LibraryDirectory;
+};
+
+void PrintTo(const UnloadableCase& c, std::ostream* os) { *os << c.Name; }
+
+class UnloadableSpoolerE2e : public ::testing::TestWithParam<UnloadableCase> {};
+
+TEST_P(UnloadableSpoolerE2e, ThePrinterIsNotReady) {
+  PrivateSpooler spooler;
+  if (!spooler.Ready()) GTEST_SKIP() << "no private print spooler here: " << spooler.Problem();
+  char pattern[] = "/tmp/merko-nolib-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const fs::path scratch = pattern;
+  {
+    PtySession session(
+        PtyOptions{}
+            .WithEnvironment("CUPS_SERVER", spooler.Socket())
+            .WithEnvironment("LD_LIBRARY_PATH", GetParam().LibraryDirectory(scratch)));
+    ASSERT_TRUE(StartToMenu(session));
+    const int bells = BellCount(session);
+    session.Press(PtyKey::F9);
+    ASSERT_TRUE(session.WaitForText(25, kNotReady)) << session.ScreenText();
+    EXPECT_EQ(session.RowText(25, 29, 51), kNotReady);
+    ASSERT_TRUE(WaitForKeyLine(session));
+    EXPECT_EQ(BellCount(session), bells + 2);
+
+    // The reports go to the screen as before.
+    ASSERT_NO_FATAL_FAILURE(
+        SolveUpToDecimals(session, {{"2", "1", "3"}, {"1", "3", "5"}}, kPrinterOff));
+    session.Type("2\r");
+    ASSERT_TRUE(session.WaitFor([&] {
+      return session.ScreenText().find("Der Lösungsvektor ist:") != std::string::npos;
+    })) << session.ScreenText();
+    ASSERT_TRUE(WaitForKeyLine(session));
+    EXPECT_EQ(spooler.Output("lpstat -W all -o"), "") << "a job was submitted";
+
+    session.Press(PtyKey::Escape);
+    ASSERT_TRUE(session.WaitForText(25, kEndQuestion)) << session.ScreenText();
+    session.Type("j");
+    ASSERT_TRUE(session.WaitForExit());
+    EXPECT_EQ(session.ExitCode(), 0);
+  }
+  fs::remove_all(scratch);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Libraries, UnloadableSpoolerE2e,
+    ::testing::Values(
+        UnloadableCase{"EmptyFile",
+                       [](const fs::path& scratch) {
+                         std::ofstream(scratch / "libcups.so.2");
+                         return scratch.string();
+                       }},
+        // Named as the spooler's library and loadable, but without the spooler's functions.
+        UnloadableCase{"LibraryWithoutTheFunctions",
+                       [](const fs::path&) { return std::string(MERKO_FALSE_SPOOLER_DIR); }}),
+    [](const ::testing::TestParamInfo<UnloadableCase>& info) {
+      return std::string(info.param.Name);
+    });
 
 }  // namespace
 }  // namespace merko::testing
