@@ -282,7 +282,7 @@ TEST_P(TypedSystems, GetTheExactVerdictAndASolutionWithin1e6OrTheNote) {
       ASSERT_TRUE(BackSubstitute(m, size, x, basis));
       const testing::Accuracy a = testing::Judge(k, x, basis, exact);
       const bool note = k == 0 && IsIllConditioned(entered, size);
-      if (family == Family::kDependentDecimals) {
+      if (family == Family::DependentDecimals) {
         counts.Wrong += a.WrongVerdict ? 1 : 0;
         EXPECT_FALSE(a.Off);
       } else if (!testing::IsNearSingular(family)) {
@@ -305,7 +305,7 @@ TEST_P(TypedSystems, GetTheExactVerdictAndASolutionWithin1e6OrTheNote) {
   // The families are what they say: the near-singular ones are flagged, the others mostly not.
   if (testing::IsNearSingular(family)) {
     EXPECT_EQ(counts.Flagged, counts.Unique);
-  } else if (family != Family::kDependentDecimals) {
+  } else if (family != Family::DependentDecimals) {
     EXPECT_LE(counts.Flagged * 20, counts.Unique);
   }
 }

@@ -16,34 +16,34 @@
 namespace merko::testing {
 
 enum class Family : std::uint8_t {
-  kIntegers,           // every entry -9 .. 9
-  kSparseIntegers,     // each coefficient non-zero with chance 0.3
-  kDecimals,           // one decimal, -9.9 .. 9.9
-  kDependentDecimals,  // one decimal; one equation the sum of two others
-  kFirstPivot1e4,      // integers, a[1,1] = 10^-4, regular also with a[1,1] = 0
-  kFirstPivot1e12,     // the same with a[1,1] = 10^-12
-  kFirstPivot1e30,     // the same with a[1,1] = 10^-30
-  kNearSingular1e6,    // integers; the last equation the first with changes of 10^-6
-  kNearSingular1e8,    // integers; the last equation the first with changes of 10^-8
+  Integers,           // every entry -9 .. 9
+  SparseIntegers,     // each coefficient non-zero with chance 0.3
+  Decimals,           // one decimal, -9.9 .. 9.9
+  DependentDecimals,  // one decimal; one equation the sum of two others
+  FirstPivot1e4,      // integers, a[1,1] = 10^-4, regular also with a[1,1] = 0
+  FirstPivot1e12,     // the same with a[1,1] = 10^-12
+  FirstPivot1e30,     // the same with a[1,1] = 10^-30
+  NearSingular1e6,    // integers; the last equation the first with changes of 10^-6
+  NearSingular1e8,    // integers; the last equation the first with changes of 10^-8
 };
 
 inline constexpr Family kFamilies[] = {
-    Family::kIntegers,          Family::kSparseIntegers,  Family::kDecimals,
-    Family::kDependentDecimals, Family::kFirstPivot1e4,   Family::kFirstPivot1e12,
-    Family::kFirstPivot1e30,    Family::kNearSingular1e6, Family::kNearSingular1e8,
+    Family::Integers,          Family::SparseIntegers,  Family::Decimals,
+    Family::DependentDecimals, Family::FirstPivot1e4,   Family::FirstPivot1e12,
+    Family::FirstPivot1e30,    Family::NearSingular1e6, Family::NearSingular1e8,
 };
 
 inline const char* FamilyName(Family f) {
   switch (f) {
-    case Family::kIntegers: return "integers";
-    case Family::kSparseIntegers: return "sparse integers";
-    case Family::kDecimals: return "one decimal";
-    case Family::kDependentDecimals: return "one decimal, dependent";
-    case Family::kFirstPivot1e4: return "first pivot 1e-4";
-    case Family::kFirstPivot1e12: return "first pivot 1e-12";
-    case Family::kFirstPivot1e30: return "first pivot 1e-30";
-    case Family::kNearSingular1e6: return "near-singular 1e-6";
-    case Family::kNearSingular1e8: return "near-singular 1e-8";
+    case Family::Integers: return "integers";
+    case Family::SparseIntegers: return "sparse integers";
+    case Family::Decimals: return "one decimal";
+    case Family::DependentDecimals: return "one decimal, dependent";
+    case Family::FirstPivot1e4: return "first pivot 1e-4";
+    case Family::FirstPivot1e12: return "first pivot 1e-12";
+    case Family::FirstPivot1e30: return "first pivot 1e-30";
+    case Family::NearSingular1e6: return "near-singular 1e-6";
+    case Family::NearSingular1e8: return "near-singular 1e-8";
   }
   return "?";
 }
@@ -51,7 +51,7 @@ inline const char* FamilyName(Family f) {
 inline void PrintTo(Family f, std::ostream* os) { *os << FamilyName(f); }
 
 inline bool IsNearSingular(Family f) {
-  return f == Family::kNearSingular1e6 || f == Family::kNearSingular1e8;
+  return f == Family::NearSingular1e6 || f == Family::NearSingular1e8;
 }
 
 // A value Scaled / 10^Places, typed as a plain decimal.
@@ -81,15 +81,15 @@ inline DecimalSystem MakeSystem(Family family, int n, std::mt19937_64& rng) {
   };
   DecimalSystem a(static_cast<std::size_t>(n),
                   std::vector<Decimal>(static_cast<std::size_t>(n + 1)));
-  const bool decimals = family == Family::kDecimals || family == Family::kDependentDecimals;
+  const bool decimals = family == Family::Decimals || family == Family::DependentDecimals;
   for (auto& row : a) {
     for (int j = 0; j <= n; ++j) {
       row[j] = decimals ? Decimal{uniform(-99, 99), 1} : Decimal{uniform(-9, 9), 0};
-      if (family == Family::kSparseIntegers && j < n && uniform(0, 9) >= 3) row[j] = {};
+      if (family == Family::SparseIntegers && j < n && uniform(0, 9) >= 3) row[j] = {};
     }
   }
   switch (family) {
-    case Family::kDependentDecimals: {
+    case Family::DependentDecimals: {
       // The sum of two one-decimal equations has one decimal too; it stands anywhere.
       const auto i = static_cast<std::size_t>(uniform(0, n - 3));
       const auto k = static_cast<std::size_t>(uniform(static_cast<long long>(i) + 1, n - 2));
@@ -97,9 +97,9 @@ inline DecimalSystem MakeSystem(Family family, int n, std::mt19937_64& rng) {
       std::swap(a[n - 1], a[static_cast<std::size_t>(uniform(0, n - 1))]);
       break;
     }
-    case Family::kFirstPivot1e4:
-    case Family::kFirstPivot1e12:
-    case Family::kFirstPivot1e30: {
+    case Family::FirstPivot1e4:
+    case Family::FirstPivot1e12:
+    case Family::FirstPivot1e30: {
       // Well-conditioned: regular even with a 0 in place of the tiny pivot, which is then no
       // more than a small change of the system.
       a[0][0] = {};
@@ -110,14 +110,14 @@ inline DecimalSystem MakeSystem(Family family, int n, std::mt19937_64& rng) {
         exact.push_back(r);
       }
       if (SolveExactly(exact, n).Verdict != 0) return MakeSystem(family, n, rng);
-      a[0][0] = {1, family == Family::kFirstPivot1e4    ? 4
-                    : family == Family::kFirstPivot1e12 ? 12
-                                                        : 30};
+      a[0][0] = {1, family == Family::FirstPivot1e4    ? 4
+                    : family == Family::FirstPivot1e12 ? 12
+                                                       : 30};
       break;
     }
-    case Family::kNearSingular1e6:
-    case Family::kNearSingular1e8: {
-      const int places = family == Family::kNearSingular1e6 ? 6 : 8;
+    case Family::NearSingular1e6:
+    case Family::NearSingular1e8: {
+      const int places = family == Family::NearSingular1e6 ? 6 : 8;
       long long power = 1;
       for (int p = 0; p < places; ++p) power *= 10;
       for (int j = 0; j <= n; ++j) {
