@@ -1,6 +1,7 @@
 #include "solver/eliminate.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -36,6 +37,14 @@ constexpr std::uint16_t kLastColumnBeep = 300;
 constexpr Extended kPivotShare = 0x1p-10L;
 // An updated entry within this share of the larger of its two operands is stored as 0.
 constexpr Extended kResidueShare = 0x1p-28L;
+// An updated entry within this share of the reach of its rounding errors is stored as 0 too.
+constexpr Extended kReachShare = 0x1p-30L;
+
+// For each entry of the working matrix, the largest magnitude that has flowed into it: its value
+// as entered, each value it has held, and each factor times what had flowed into the pivot row's
+// entry. Rounding leaves an error of some units of the 40th bit of that size in the entry, however
+// small cancellation has made the entry itself.
+using Histories = std::array<std::array<Extended, kMatrixColumns>, kMatrixRows>;
 
 void EndLine(TextChannel& out, IoPlace place) {
   WriteNewLine(out);
@@ -124,11 +133,23 @@ bool IsTooSmallPivot(const Real6& pivot, Extended largest) {
   return pivot.IsZero() || std::fabs(pivot.Value()) < kPivotShare * largest;
 }
 
+Histories HistoriesOf(const Matrix& a, int n) {
+  Histories h{};
+  for (int i = 1; i <= n; ++i) {
+    for (int j = 1; j <= n + 1; ++j) h[i][j] = std::fabs(a[i][j].Value());
+  }
+  return h;
+}
+
 // An updated entry whose sum cancelled all but the last dozen of the 40 significant bits of its
-// operands: what exact arithmetic makes 0, six-byte rounding leaves as such a remainder.
-bool IsResidue(const Real6& stored, Extended before, Extended product) {
-  return std::fabs(stored.Value()) <=
-         kResidueShare * std::max(std::fabs(before), std::fabs(product));
+// operands, or all but the last ten of the bits of `reach`, the size its rounding errors can
+// have: what exact arithmetic makes 0, six-byte rounding leaves as such a remainder. The second
+// test finds the remainders whose operands were themselves left by earlier cancellations, or
+// were multiplied by a factor that such leftovers made uncertain.
+bool IsResidue(const Real6& stored, Extended before, Extended product, Extended reach) {
+  const Extended v = std::fabs(stored.Value());
+  return v <= kResidueShare * std::max(std::fabs(before), std::fabs(product)) ||
+         v <= kReachShare * reach;
 }
 
 }  // namespace
@@ -142,6 +163,7 @@ bool Eliminate(Console& console, const ReportSettings& report, Matrix& matrix, s
   if (trace.On()) trace.ListAndPause();
 
   RoundingStore store;
+  Histories history = HistoriesOf(a, size);
   int r = 1;  // the pivot row: the rows above it are done
   for (int p = 1; p <= size && r < size; ++p) {
     if (trace.On()) trace.Column(p);
@@ -155,6 +177,7 @@ bool Eliminate(Console& console, const ReportSettings& report, Matrix& matrix, s
         break;
       }
       std::swap(a[r], a[q]);
+      std::swap(history[r], history[q]);
       if (trace.On()) trace.Exchange(r, q);
     }
     if (!hasPivot) continue;
@@ -162,11 +185,21 @@ bool Eliminate(Console& console, const ReportSettings& report, Matrix& matrix, s
       Real6 factor{};
       if (!store.Assign(factor, -a[s][p].Value() / a[r][p].Value())) return false;
       a[s][p] = Real6{};
+      const Extended factorSize = std::fabs(factor.Value());
+      // The factor's two operands carry errors of their histories' size, so the factor, and
+      // with it each product, is uncertain by that share of the pivot. A zero factor adds
+      // nothing, and changes no entry.
+      const Extended factorSpread = factor.IsZero() ? 0
+                                                    : (history[s][p] + factorSize * history[r][p]) /
+                                                          std::fabs(a[r][p].Value());
       for (int m = p + 1; m <= size + 1; ++m) {
         const Extended before = a[s][m].Value();
         const Extended product = factor.Value() * a[r][m].Value();
         if (!store.Assign(a[s][m], before + product)) return false;
-        if (IsResidue(a[s][m], before, product)) a[s][m] = Real6{};
+        history[s][m] =
+            std::max({history[s][m], factorSize * history[r][m], std::fabs(a[s][m].Value())});
+        const Extended reach = std::max(history[s][m], factorSpread * std::fabs(a[r][m].Value()));
+        if (IsResidue(a[s][m], before, product, reach)) a[s][m] = Real6{};
       }
       if (trace.On() && !factor.IsZero()) trace.Addition(factor, r, s);
     }

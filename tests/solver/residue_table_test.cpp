@@ -55,6 +55,27 @@ const std::vector<ResidueCase> kCases = {
      {{"0.1", "1", "0.3", "1.1"}, {"0.3", "2", "0.9", "2.3"}, {"0.2", "5", "0.6", "5.2"}},
      1,
      {{"1", "1", "0"}, {"-3", "0", "1"}}},
+    // The first equation is the sum of the others. Column 1 leaves 0.0018 and -0.0018 in
+    // column 2 of the rows below, what cancellation left of values near 2.4 and 5.5, so the
+    // factor 1 between them, and every product with it, is uncertain from about its 30th bit on:
+    // in column 2 the remainders in columns 3 and 4 keep 2^-27.9 of their operands and 2^-28.8
+    // of all that flowed into them.
+    {"DependentDecimalsThroughAnUncertainFactor",
+     {{"-5.6", "7.9", "-14.0", "-6.2"},
+      {"-1.7", "2.4", "-4.1", "3.3"},
+      {"-3.9", "5.5", "-9.9", "-9.5"}},
+     1,
+     {{"4095", "2902", "0"}, {"-121", "-84", "1"}}},
+    // The second equation is the sum of the others. Column 1 leaves 0.004 in column 3 of both
+    // rows below, what cancellation left of 10.3 and 5.7; in column 2 the remainder of their
+    // difference keeps 2^-27.9 of these operands, but only 2^-39 of the values they came from.
+    {"DependentDecimalsThroughEarlierRemainders",
+     {{"5.0", "7.2", "-4.6", "0.2"},
+      {"11.2", "6.5", "-10.3", "2.4"},
+      {"6.2", "-0.7", "-5.7", "2.2"}},
+     1,
+     {{"0.331948483589531", "-0.202742002492730", "0"},
+      {"0.919401744910677", "0.000415454923141", "1"}}},
     {"RemainderOnlyInTheRightHandSide",
      {{"1", "2", "0.3"}, {"3", "6", "0.9"}},
      1,
@@ -62,6 +83,15 @@ const std::vector<ResidueCase> kCases = {
     // A true difference in the right-hand side stays, however small against its operands.
     {"ContradictionInTheRightHandSide", {{"1", "2", "0.3"}, {"3", "6", "1"}}, -1, {}},
     {"SmallContradictionInTheRightHandSide", {{"1", "2", "0.3"}, {"3", "6", "0.9000001"}}, -1, {}},
+    // The first pivot is 0, so the first two rows change places, and what has flowed into each
+    // entry goes with its row: 10^-7 is a true difference against the 0.003 it comes from, though
+    // it is below 2^-30 of the 1000 that had flowed into the other row.
+    {"SmallContradictionBehindAnExchange",
+     {{"0", "1000", "1000", "1000"},
+      {"1", "0.001", "0.002", "0.003"},
+      {"1", "0.001", "0.002", "0.0030001"}},
+     -1,
+     {}},
 };
 
 void PrintTo(const ResidueCase& c, std::ostream* os) { *os << c.Name; }

@@ -255,7 +255,6 @@ struct FamilyCounts {
   int Systems = 0;
   int Unique = 0;
   int Flagged = 0;
-  int Wrong = 0;  // wrong verdicts where some are expected
 };
 
 // Systems as typed, against exact rational arithmetic: outside the near-singular families the
@@ -282,10 +281,7 @@ TEST_P(TypedSystems, GetTheExactVerdictAndASolutionWithin1e6OrTheNote) {
       ASSERT_TRUE(BackSubstitute(m, size, x, basis));
       const testing::Accuracy a = testing::Judge(k, x, basis, exact);
       const bool note = k == 0 && IsIllConditioned(entered, size);
-      if (family == Family::DependentDecimals) {
-        counts.Wrong += a.WrongVerdict ? 1 : 0;
-        EXPECT_FALSE(a.Off);
-      } else if (!testing::IsNearSingular(family)) {
+      if (!testing::IsNearSingular(family)) {
         EXPECT_FALSE(a.WrongVerdict) << "verdict " << k << ", exactly " << exact.Verdict;
         EXPECT_FALSE(a.Off);
       }
@@ -297,15 +293,10 @@ TEST_P(TypedSystems, GetTheExactVerdictAndASolutionWithin1e6OrTheNote) {
       counts.Flagged += note ? 1 : 0;
     }
   }
-  // The remainder rule weighs a sum against its own two operands. Where an operand is itself
-  // what is left of an earlier cancellation, it already carries the rounding of larger values, and
-  // the sum's remainder can pass 2^-28 of it, and the dependent equation is taken as
-  // independent: in 0.2 % of these systems over the accuracy benchmark's thousands.
-  EXPECT_LE(counts.Wrong * 25, counts.Systems) << counts.Wrong << " wrong verdicts";
   // The families are what they say: the near-singular ones are flagged, the others mostly not.
   if (testing::IsNearSingular(family)) {
     EXPECT_EQ(counts.Flagged, counts.Unique);
-  } else if (family != Family::DependentDecimals) {
+  } else {
     EXPECT_LE(counts.Flagged * 20, counts.Unique);
   }
 }
