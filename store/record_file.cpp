@@ -17,6 +17,11 @@ namespace {
 
 // A chain of symbolic links longer than this goes round, as the system itself counts.
 constexpr int kMaxLinks = 40;
+// A writer whose lock came at once, yet on a file the name no longer leads to, has not waited for
+// another instance: the name changes for some other reason (a program that replaces the file
+// without the lock, a file system that reports a new file at every look). Past this many such
+// turns the lock fails rather than go round for as long as that lasts.
+constexpr int kMaxTurnsWithoutWait = 10;
 
 void Fail(int code) { SetIoError(code); }
 
@@ -168,15 +173,20 @@ bool RecordFile::StillNamed() {
 
 void RecordFile::Lock(LockKind kind) {
   int operation = kind == LockKind::Shared ? LOCK_SH : LOCK_EX;
+  int turnsWithoutWait = 0;
   for (;;) {
     if (fd_ < 0) {
       Fail(FileNotOpen);
       return;
     }
-    int result = 0;
-    do {
-      result = system_->Lock(fd_, operation);
-    } while (result != 0 && errno == EINTR);
+    // First without waiting, so that a turn tells whether another instance held the lock.
+    int result = system_->Lock(fd_, operation | LOCK_NB);
+    const bool waited = result != 0 && errno == EWOULDBLOCK;
+    if (waited) {
+      do {
+        result = system_->Lock(fd_, operation);
+      } while (result != 0 && errno == EINTR);
+    }
     if (result != 0) {
       Fail(IoCodeFromErrno(errno, false));
       return;
@@ -185,6 +195,10 @@ void RecordFile::Lock(LockKind kind) {
     // writer tries again for as long as the other instance keeps replacing the file: each turn
     // waits for one whole save or delete of the other.
     if (kind == LockKind::Shared || StillNamed()) return;
+    if (!waited && ++turnsWithoutWait > kMaxTurnsWithoutWait) {
+      Fail(HardwareFailure);
+      return;
+    }
     // The descriptor of the replaced file is given up whatever its close answers.
     system_->Close(fd_);
     fd_ = -1;

@@ -50,7 +50,8 @@ class RecordFile {
   enum class LockKind { Shared, Exclusive };
   // Takes a lock on the open file, waiting while another instance holds one that excludes it.
   // An exclusive lock is taken on the file the name reaches once it is granted: when the file
-  // was replaced meanwhile, the new one is opened (in the same way) and locked instead.
+  // was replaced meanwhile, the new one is opened (in the same way) and locked instead. A name
+  // that keeps leading to another file while no other instance holds the lock fails with 162.
   void Lock(LockKind kind);
   void Unlock();
   // What the open file is.
