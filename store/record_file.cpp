@@ -133,7 +133,7 @@ void RecordFile::OpenForReading() {
   Open();
   int code = PendingIoError();
   // Refused for writing: access denied, or a read-only disk.
-  if (code != 5 && code != 150) return;
+  if (code != AccessDenied && code != WriteProtected) return;
   (void)TakeIoResult();
   OpenWith(0, O_RDONLY, false);
 }
