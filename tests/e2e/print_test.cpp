@@ -285,11 +285,7 @@ TEST(PrintE2e, TheReportIsPrintedAsOneJobOfTheDefaultQueue) {
   ASSERT_TRUE(session.WaitForText(25, kNotReady)) << session.ScreenText();
   ASSERT_TRUE(WaitForStatus(session, kPrinterOff));
 
-  session.Press(PtyKey::Escape);
-  ASSERT_TRUE(session.WaitForText(25, kEndQuestion)) << session.ScreenText();
-  session.Type("j");
-  ASSERT_TRUE(session.WaitForExit());
-  EXPECT_EQ(session.ExitCode(), 0);
+  EndProgram(session);
 }
 
 // A solve that leaves the six-byte range shows its message and prints nothing: the title that
@@ -329,11 +325,7 @@ TEST(PrintE2e, AnOverflowingSolveSubmitsNoJob) {
   EXPECT_EQ(jobs.find(kEndOfJob), jobs.size() - kEndOfJob.size()) << jobs;
   EXPECT_EQ(session.ReadFile("MERKO.DAT"), "") << "the task file is not touched";
 
-  session.Press(PtyKey::Escape);
-  ASSERT_TRUE(session.WaitForText(25, kEndQuestion)) << session.ScreenText();
-  session.Type("j");
-  ASSERT_TRUE(session.WaitForExit());
-  EXPECT_EQ(session.ExitCode(), 0);
+  EndProgram(session);
 }
 
 TEST(PrintE2e, AnIllConditionedSystemIsPrintedWithTheNote) {
@@ -371,11 +363,7 @@ TEST(PrintE2e, AnIllConditionedSystemIsPrintedWithTheNote) {
                 std::string(kEndOfJob))
       << spooler.Log();
 
-  session.Press(PtyKey::Escape);
-  ASSERT_TRUE(session.WaitForText(25, kEndQuestion)) << session.ScreenText();
-  session.Type("j");
-  ASSERT_TRUE(session.WaitForExit());
-  EXPECT_EQ(session.ExitCode(), 0);
+  EndProgram(session);
 }
 
 TEST(PrintE2e, WithoutAPrintServerThePrinterStaysOff) {
@@ -503,11 +491,7 @@ TEST_P(SilentSpoolerE2e, ThePrinterIsNotReadyWithinSeconds) {
   // The question did reach the spooler, which left it unanswered.
   EXPECT_EQ(spooler.FirstRequest().rfind("POST / HTTP/1.1\r\n", 0), 0u);
 
-  session.Press(PtyKey::Escape);
-  ASSERT_TRUE(session.WaitForText(25, kEndQuestion)) << session.ScreenText();
-  session.Type("j");
-  ASSERT_TRUE(session.WaitForExit());
-  EXPECT_EQ(session.ExitCode(), 0);
+  EndProgram(session);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -578,11 +562,7 @@ TEST_P(UnloadableSpoolerE2e, ThePrinterIsNotReady) {
     ASSERT_TRUE(WaitForKeyLine(session));
     EXPECT_EQ(spooler.Output("lpstat -W all -o"), "") << "a job was submitted";
 
-    session.Press(PtyKey::Escape);
-    ASSERT_TRUE(session.WaitForText(25, kEndQuestion)) << session.ScreenText();
-    session.Type("j");
-    ASSERT_TRUE(session.WaitForExit());
-    EXPECT_EQ(session.ExitCode(), 0);
+    ASSERT_NO_FATAL_FAILURE(EndProgram(session));
   }
   fs::remove_all(scratch);
 }
