@@ -373,10 +373,6 @@ void RecordFile::Close() {
   if (result != 0 && errno != EINTR) Fail(IoCodeFromErrno(errno, true));
 }
 
-void RecordFile::Erase() {
-  if (system_->Unlink(ResolvedPath().c_str()) != 0) Fail(IoCodeFromErrno(errno, true));
-}
-
 void RecordFile::EraseEverySpelling(const std::string& keep) {
   std::string directory = Directory();
   std::string base = name_.substr(directory.size());
@@ -397,18 +393,6 @@ void RecordFile::Discard() {
   if (fd_ >= 0) system_->Close(fd_);
   fd_ = -1;
   (void)system_->Unlink(name_.c_str());
-}
-
-void RecordFile::Rename(const std::string& newName) {
-  RecordFile target(recordSize_, *system_);
-  target.Assign(newName);
-  // The new name may already reach a file spelt otherwise ("merko.dat"): that file is the one
-  // replaced, so that no second spelling of the name is left beside it.
-  if (system_->Rename(ResolvedPath().c_str(), target.ResolvedPath().c_str()) != 0) {
-    Fail(IoCodeFromErrno(errno, true));
-    return;
-  }
-  name_ = newName;
 }
 
 void RecordFile::RenameOver(const std::string& path) {
