@@ -229,6 +229,13 @@ class PrivateSpooler {
          << session.ScreenText();
 }
 
+// Starts the program to its menu and switches the printer on, which the key line then shows.
+::testing::AssertionResult StartWithPrinterOn(PtySession& session) {
+  if (::testing::AssertionResult started = StartToMenu(session); !started) return started;
+  session.Press(PtyKey::F9);
+  return WaitForStatus(session, kPrinterOn);
+}
+
 // Enters the system and solves it without the single-step trace, up to the question for the
 // decimals; the key line ends in keyLineEnd after the entry.
 void SolveUpToDecimals(PtySession& session, const std::vector<std::vector<std::string>>& rows,
@@ -246,9 +253,7 @@ TEST(PrintE2e, TheReportIsPrintedAsOneJobOfTheDefaultQueue) {
   if (!spooler.Ready()) GTEST_SKIP() << "no private print spooler here: " << spooler.Problem();
 
   PtySession session(PtyOptions{}.WithEnvironment("CUPS_SERVER", spooler.Socket()));
-  ASSERT_TRUE(StartToMenu(session));
-  session.Press(PtyKey::F9);
-  ASSERT_TRUE(WaitForStatus(session, kPrinterOn));
+  ASSERT_TRUE(StartWithPrinterOn(session));
 
   ASSERT_NO_FATAL_FAILURE(
       SolveUpToDecimals(session, {{"2", "1", "3"}, {"1", "3", "5"}}, kPrinterOn));
@@ -295,9 +300,7 @@ TEST(PrintE2e, AnOverflowingSolveSubmitsNoJob) {
   if (!spooler.Ready()) GTEST_SKIP() << "no private print spooler here: " << spooler.Problem();
 
   PtySession session(PtyOptions{}.WithEnvironment("CUPS_SERVER", spooler.Socket()));
-  ASSERT_TRUE(StartToMenu(session));
-  session.Press(PtyKey::F9);
-  ASSERT_TRUE(WaitForStatus(session, kPrinterOn));
+  ASSERT_TRUE(StartWithPrinterOn(session));
   ASSERT_NO_FATAL_FAILURE(TypeSystem(session, {{"1", "0", "0"}, {"0", "1E-30", "1E30"}}));
   ASSERT_TRUE(WaitForStatus(session, kPrinterOn));
   session.Press(PtyKey::F8);
@@ -333,9 +336,7 @@ TEST(PrintE2e, AnIllConditionedSystemIsPrintedWithTheNote) {
   if (!spooler.Ready()) GTEST_SKIP() << "no private print spooler here: " << spooler.Problem();
 
   PtySession session(PtyOptions{}.WithEnvironment("CUPS_SERVER", spooler.Socket()));
-  ASSERT_TRUE(StartToMenu(session));
-  session.Press(PtyKey::F9);
-  ASSERT_TRUE(WaitForStatus(session, kPrinterOn));
+  ASSERT_TRUE(StartWithPrinterOn(session));
   ASSERT_NO_FATAL_FAILURE(
       SolveUpToDecimals(session, {{"1", "1", "2"}, {"1", "1.000001", "2.000001"}}, kPrinterOn));
   session.Type("2\r");
@@ -507,9 +508,7 @@ TEST(PrintE2e, ASpoolerThatStallsDuringASolveIsADeviceFailure) {
   if (!spooler.Ready()) GTEST_SKIP() << "no private print spooler here: " << spooler.Problem();
 
   PtySession session(PtyOptions{}.WithEnvironment("CUPS_SERVER", spooler.Socket()));
-  ASSERT_TRUE(StartToMenu(session));
-  session.Press(PtyKey::F9);
-  ASSERT_TRUE(WaitForStatus(session, kPrinterOn));
+  ASSERT_TRUE(StartWithPrinterOn(session));
   ASSERT_NO_FATAL_FAILURE(
       SolveUpToDecimals(session, {{"2", "1", "3"}, {"1", "3", "5"}}, kPrinterOn));
   spooler.Stall();
