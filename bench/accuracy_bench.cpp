@@ -9,8 +9,8 @@
 #include <string>
 #include <utility>
 
+#include "bench/silent_terminal.h"
 #include "console/console.h"
-#include "console/terminal.h"
 #include "numeric/matrix.h"
 #include "numeric/real6_math.h"
 #include "solver/back_substitute.h"
@@ -25,16 +25,6 @@ namespace merko::bench {
 namespace {
 
 using testing::Family;
-
-class SilentTerminal final : public Terminal {
- public:
-  void Present(const ScreenModel&) override {}
-  Key NextKey() override { return {13, 28}; }
-  void Bell() override {}
-  void Tone(int) override {}
-  void Silence() override {}
-  void Wait(int) override {}
-};
 
 // The elimination without the two zero rules: a row is exchanged only for a pivot of exactly 0,
 // and every updated entry is stored as rounded, remainders included.

@@ -11,8 +11,8 @@
 #include <string>
 #include <utility>
 
+#include "bench/silent_terminal.h"
 #include "console/console.h"
-#include "console/terminal.h"
 #include "numeric/matrix.h"
 #include "numeric/real6.h"
 #include "solver/back_substitute.h"
@@ -23,16 +23,6 @@ namespace merko::bench {
 namespace {
 
 constexpr int kN = 9;
-
-class SilentTerminal final : public Terminal {
- public:
-  void Present(const ScreenModel&) override {}
-  Key NextKey() override { return {13, 28}; }
-  void Bell() override {}
-  void Tone(int) override {}
-  void Silence() override {}
-  void Wait(int) override {}
-};
 
 // A regular 9 x 9 system with a zero in the first pivot, so that one row exchange happens.
 template <typename T>

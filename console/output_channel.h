@@ -15,8 +15,9 @@ namespace merko {
 inline constexpr std::uint8_t kPrinterReady = 144;
 
 // The printer as the program sees it: a status byte (ready when it has both kPrinterReady bits)
-// and a device that takes text. The text of one solve command is one print job: the device
-// opens it with the first write and ends it at Finish, or throws it away at Drop.
+// and a device that takes text. The text of one solve command is one print job: the device takes
+// its writes and prints it whole at Finish, or throws it away at Drop, when nothing of it comes
+// out.
 class Printer {
  public:
   virtual ~Printer() = default;

@@ -291,6 +291,13 @@ std::optional<std::string> NcursesTerminal::Refusal() {
 }
 
 NcursesTerminal::NcursesTerminal() : keyboard_(&resumed) {
+  // A suspension waits until the sequences and modes its handler reads are all in place: a Ctrl-Z
+  // in the middle of the start would otherwise have the handler read them half written.
+  sigset_t suspend;
+  sigemptyset(&suspend);
+  sigaddset(&suspend, SIGTSTP);
+  sigset_t before;
+  sigprocmask(SIG_BLOCK, &suspend, &before);
   std::setlocale(LC_ALL, "");
   AskToGrow();
   if (tcgetattr(STDIN_FILENO, &savedModes) == 0) haveSavedModes = true;
@@ -325,6 +332,7 @@ NcursesTerminal::NcursesTerminal() : keyboard_(&resumed) {
   active = true;
   SetIoStopHook(&NcursesTerminal::Restore);
   InstallSignalHandlers();
+  sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 NcursesTerminal::~NcursesTerminal() { Restore(); }

@@ -6,8 +6,6 @@
 #include <limits>
 #include <utility>
 
-#include "solver/report_settings.h"
-
 namespace merko {
 namespace {
 

@@ -24,7 +24,7 @@ void DeleteTask(Console& console, RecordFile& taskFile) {
   if (int code = TakeIoResult(); code != 0) {
     // A task file that is missing or not a file holds nothing to delete, and nothing is said; one
     // that may not be written is.
-    if (code != 2 && code != 3 && code != 162) {
+    if (code != FileNotFound && code != PathNotFound && code != HardwareFailure) {
       ShowMessage(console, kCannotDelete + std::to_string(code) + ")");
     }
     return;

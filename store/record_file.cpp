@@ -17,6 +17,11 @@ namespace {
 
 // A chain of symbolic links longer than this goes round, as the system itself counts.
 constexpr int kMaxLinks = 40;
+// A writer whose lock came at once, yet on a file the name no longer leads to, has not waited for
+// another instance: the name changes for some other reason (a program that replaces the file
+// without the lock, a file system that reports a new file at every look). Past this many such
+// turns the lock fails rather than go round for as long as that lasts.
+constexpr int kMaxTurnsWithoutWait = 10;
 
 void Fail(int code) { SetIoError(code); }
 
@@ -128,7 +133,7 @@ void RecordFile::OpenForReading() {
   Open();
   int code = PendingIoError();
   // Refused for writing: access denied, or a read-only disk.
-  if (code != 5 && code != 150) return;
+  if (code != AccessDenied && code != WriteProtected) return;
   (void)TakeIoResult();
   OpenWith(0, O_RDONLY, false);
 }
@@ -168,15 +173,20 @@ bool RecordFile::StillNamed() {
 
 void RecordFile::Lock(LockKind kind) {
   int operation = kind == LockKind::Shared ? LOCK_SH : LOCK_EX;
+  int turnsWithoutWait = 0;
   for (;;) {
     if (fd_ < 0) {
       Fail(FileNotOpen);
       return;
     }
-    int result = 0;
-    do {
-      result = system_->Lock(fd_, operation);
-    } while (result != 0 && errno == EINTR);
+    // First without waiting, so that a turn tells whether another instance held the lock.
+    int result = system_->Lock(fd_, operation | LOCK_NB);
+    const bool waited = result != 0 && errno == EWOULDBLOCK;
+    if (waited) {
+      do {
+        result = system_->Lock(fd_, operation);
+      } while (result != 0 && errno == EINTR);
+    }
     if (result != 0) {
       Fail(IoCodeFromErrno(errno, false));
       return;
@@ -185,6 +195,10 @@ void RecordFile::Lock(LockKind kind) {
     // writer tries again for as long as the other instance keeps replacing the file: each turn
     // waits for one whole save or delete of the other.
     if (kind == LockKind::Shared || StillNamed()) return;
+    if (!waited && ++turnsWithoutWait > kMaxTurnsWithoutWait) {
+      Fail(HardwareFailure);
+      return;
+    }
     // The descriptor of the replaced file is given up whatever its close answers.
     system_->Close(fd_);
     fd_ = -1;
@@ -359,10 +373,6 @@ void RecordFile::Close() {
   if (result != 0 && errno != EINTR) Fail(IoCodeFromErrno(errno, true));
 }
 
-void RecordFile::Erase() {
-  if (system_->Unlink(ResolvedPath().c_str()) != 0) Fail(IoCodeFromErrno(errno, true));
-}
-
 void RecordFile::EraseEverySpelling(const std::string& keep) {
   std::string directory = Directory();
   std::string base = name_.substr(directory.size());
@@ -383,18 +393,6 @@ void RecordFile::Discard() {
   if (fd_ >= 0) system_->Close(fd_);
   fd_ = -1;
   (void)system_->Unlink(name_.c_str());
-}
-
-void RecordFile::Rename(const std::string& newName) {
-  RecordFile target(recordSize_, *system_);
-  target.Assign(newName);
-  // The new name may already reach a file spelt otherwise ("merko.dat"): that file is the one
-  // replaced, so that no second spelling of the name is left beside it.
-  if (system_->Rename(ResolvedPath().c_str(), target.ResolvedPath().c_str()) != 0) {
-    Fail(IoCodeFromErrno(errno, true));
-    return;
-  }
-  name_ = newName;
 }
 
 void RecordFile::RenameOver(const std::string& path) {

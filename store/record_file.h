@@ -29,7 +29,6 @@ class RecordFile {
 
   // Gives the handle a name; nothing is opened.
   void Assign(std::string name);
-  [[nodiscard]] const std::string& Name() const { return name_; }
   [[nodiscard]] bool IsOpen() const { return fd_ >= 0; }
   [[nodiscard]] std::size_t RecordSize() const { return recordSize_; }
   // The calls this file is worked with; a second file beside it (a temporary one) uses the same.
@@ -50,7 +49,8 @@ class RecordFile {
   enum class LockKind { Shared, Exclusive };
   // Takes a lock on the open file, waiting while another instance holds one that excludes it.
   // An exclusive lock is taken on the file the name reaches once it is granted: when the file
-  // was replaced meanwhile, the new one is opened (in the same way) and locked instead.
+  // was replaced meanwhile, the new one is opened (in the same way) and locked instead. A name
+  // that keeps leading to another file while no other instance holds the lock fails with 162.
   void Lock(LockKind kind);
   void Unlock();
   // What the open file is.
@@ -80,17 +80,12 @@ class RecordFile {
   // Cuts the file to `records` whole records.
   void Truncate(std::int64_t records);
   void Close();
-  // The named file, which must be closed, is deleted.
-  void Erase();
   // Deletes every entry whose name equals this one without regard to case, except the entry
   // `keep` (a path as ResolvedPath gives one). Unwatched: a name that cannot go stays.
   void EraseEverySpelling(const std::string& keep);
   // Closes the file when it is open and deletes it under exactly its name; a pending code stays
   // as it is.
   void Discard();
-  // The named, closed file gets the new name in one step, replacing the file that name reaches;
-  // the handle takes the new name.
-  void Rename(const std::string& newName);
   // Gives the named, closed file exactly the path `path`, replacing what is there.
   void RenameOver(const std::string& path);
   // Makes a rename in the name's directory durable.

@@ -40,6 +40,15 @@ inline ::testing::AssertionResult StartToMenu(PtySession& session) {
   return WaitForKeyLine(session);
 }
 
+// Ends the program as its user does, with ESC and J to the end question: it exits with status 0.
+inline void EndProgram(PtySession& session) {
+  session.Press(PtyKey::Escape);
+  ASSERT_TRUE(session.WaitForText(25, kEndQuestion)) << session.ScreenText();
+  session.Type("j");
+  ASSERT_TRUE(session.WaitForExit()) << session.ScreenText();
+  EXPECT_EQ(session.ExitCode(), 0);
+}
+
 // The number of bells the program has rung so far.
 inline int BellCount(const PtySession& session) {
   int count = 0;

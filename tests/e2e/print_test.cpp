@@ -229,6 +229,13 @@ class PrivateSpooler {
          << session.ScreenText();
 }
 
+// Starts the program to its menu and switches the printer on, which the key line then shows.
+::testing::AssertionResult StartWithPrinterOn(PtySession& session) {
+  if (::testing::AssertionResult started = StartToMenu(session); !started) return started;
+  session.Press(PtyKey::F9);
+  return WaitForStatus(session, kPrinterOn);
+}
+
 // Enters the system and solves it without the single-step trace, up to the question for the
 // decimals; the key line ends in keyLineEnd after the entry.
 void SolveUpToDecimals(PtySession& session, const std::vector<std::vector<std::string>>& rows,
@@ -246,9 +253,7 @@ TEST(PrintE2e, TheReportIsPrintedAsOneJobOfTheDefaultQueue) {
   if (!spooler.Ready()) GTEST_SKIP() << "no private print spooler here: " << spooler.Problem();
 
   PtySession session(PtyOptions{}.WithEnvironment("CUPS_SERVER", spooler.Socket()));
-  ASSERT_TRUE(StartToMenu(session));
-  session.Press(PtyKey::F9);
-  ASSERT_TRUE(WaitForStatus(session, kPrinterOn));
+  ASSERT_TRUE(StartWithPrinterOn(session));
 
   ASSERT_NO_FATAL_FAILURE(
       SolveUpToDecimals(session, {{"2", "1", "3"}, {"1", "3", "5"}}, kPrinterOn));
@@ -285,11 +290,7 @@ TEST(PrintE2e, TheReportIsPrintedAsOneJobOfTheDefaultQueue) {
   ASSERT_TRUE(session.WaitForText(25, kNotReady)) << session.ScreenText();
   ASSERT_TRUE(WaitForStatus(session, kPrinterOff));
 
-  session.Press(PtyKey::Escape);
-  ASSERT_TRUE(session.WaitForText(25, kEndQuestion)) << session.ScreenText();
-  session.Type("j");
-  ASSERT_TRUE(session.WaitForExit());
-  EXPECT_EQ(session.ExitCode(), 0);
+  EndProgram(session);
 }
 
 // A solve that leaves the six-byte range shows its message and prints nothing: the title that
@@ -299,9 +300,7 @@ TEST(PrintE2e, AnOverflowingSolveSubmitsNoJob) {
   if (!spooler.Ready()) GTEST_SKIP() << "no private print spooler here: " << spooler.Problem();
 
   PtySession session(PtyOptions{}.WithEnvironment("CUPS_SERVER", spooler.Socket()));
-  ASSERT_TRUE(StartToMenu(session));
-  session.Press(PtyKey::F9);
-  ASSERT_TRUE(WaitForStatus(session, kPrinterOn));
+  ASSERT_TRUE(StartWithPrinterOn(session));
   ASSERT_NO_FATAL_FAILURE(TypeSystem(session, {{"1", "0", "0"}, {"0", "1E-30", "1E30"}}));
   ASSERT_TRUE(WaitForStatus(session, kPrinterOn));
   session.Press(PtyKey::F8);
@@ -329,11 +328,7 @@ TEST(PrintE2e, AnOverflowingSolveSubmitsNoJob) {
   EXPECT_EQ(jobs.find(kEndOfJob), jobs.size() - kEndOfJob.size()) << jobs;
   EXPECT_EQ(session.ReadFile("MERKO.DAT"), "") << "the task file is not touched";
 
-  session.Press(PtyKey::Escape);
-  ASSERT_TRUE(session.WaitForText(25, kEndQuestion)) << session.ScreenText();
-  session.Type("j");
-  ASSERT_TRUE(session.WaitForExit());
-  EXPECT_EQ(session.ExitCode(), 0);
+  EndProgram(session);
 }
 
 TEST(PrintE2e, AnIllConditionedSystemIsPrintedWithTheNote) {
@@ -341,9 +336,7 @@ TEST(PrintE2e, AnIllConditionedSystemIsPrintedWithTheNote) {
   if (!spooler.Ready()) GTEST_SKIP() << "no private print spooler here: " << spooler.Problem();
 
   PtySession session(PtyOptions{}.WithEnvironment("CUPS_SERVER", spooler.Socket()));
-  ASSERT_TRUE(StartToMenu(session));
-  session.Press(PtyKey::F9);
-  ASSERT_TRUE(WaitForStatus(session, kPrinterOn));
+  ASSERT_TRUE(StartWithPrinterOn(session));
   ASSERT_NO_FATAL_FAILURE(
       SolveUpToDecimals(session, {{"1", "1", "2"}, {"1", "1.000001", "2.000001"}}, kPrinterOn));
   session.Type("2\r");
@@ -371,11 +364,7 @@ TEST(PrintE2e, AnIllConditionedSystemIsPrintedWithTheNote) {
                 std::string(kEndOfJob))
       << spooler.Log();
 
-  session.Press(PtyKey::Escape);
-  ASSERT_TRUE(session.WaitForText(25, kEndQuestion)) << session.ScreenText();
-  session.Type("j");
-  ASSERT_TRUE(session.WaitForExit());
-  EXPECT_EQ(session.ExitCode(), 0);
+  EndProgram(session);
 }
 
 TEST(PrintE2e, WithoutAPrintServerThePrinterStaysOff) {
@@ -503,11 +492,7 @@ TEST_P(SilentSpoolerE2e, ThePrinterIsNotReadyWithinSeconds) {
   // The question did reach the spooler, which left it unanswered.
   EXPECT_EQ(spooler.FirstRequest().rfind("POST / HTTP/1.1\r\n", 0), 0u);
 
-  session.Press(PtyKey::Escape);
-  ASSERT_TRUE(session.WaitForText(25, kEndQuestion)) << session.ScreenText();
-  session.Type("j");
-  ASSERT_TRUE(session.WaitForExit());
-  EXPECT_EQ(session.ExitCode(), 0);
+  EndProgram(session);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -523,9 +508,7 @@ TEST(PrintE2e, ASpoolerThatStallsDuringASolveIsADeviceFailure) {
   if (!spooler.Ready()) GTEST_SKIP() << "no private print spooler here: " << spooler.Problem();
 
   PtySession session(PtyOptions{}.WithEnvironment("CUPS_SERVER", spooler.Socket()));
-  ASSERT_TRUE(StartToMenu(session));
-  session.Press(PtyKey::F9);
-  ASSERT_TRUE(WaitForStatus(session, kPrinterOn));
+  ASSERT_TRUE(StartWithPrinterOn(session));
   ASSERT_NO_FATAL_FAILURE(
       SolveUpToDecimals(session, {{"2", "1", "3"}, {"1", "3", "5"}}, kPrinterOn));
   spooler.Stall();
@@ -578,11 +561,7 @@ TEST_P(UnloadableSpoolerE2e, ThePrinterIsNotReady) {
     ASSERT_TRUE(WaitForKeyLine(session));
     EXPECT_EQ(spooler.Output("lpstat -W all -o"), "") << "a job was submitted";
 
-    session.Press(PtyKey::Escape);
-    ASSERT_TRUE(session.WaitForText(25, kEndQuestion)) << session.ScreenText();
-    session.Type("j");
-    ASSERT_TRUE(session.WaitForExit());
-    EXPECT_EQ(session.ExitCode(), 0);
+    ASSERT_NO_FATAL_FAILURE(EndProgram(session));
   }
   fs::remove_all(scratch);
 }

@@ -16,11 +16,7 @@ namespace {
 
 // Ends the program through the menu and checks that it leaves a usable terminal behind.
 void EndThroughMenu(PtySession& session) {
-  session.Press(PtyKey::Escape);
-  ASSERT_TRUE(session.WaitForText(25, kEndQuestion)) << session.ScreenText();
-  session.Type("j");
-  ASSERT_TRUE(session.WaitForExit());
-  EXPECT_EQ(session.ExitCode(), 0);
+  ASSERT_NO_FATAL_FAILURE(EndProgram(session));
   ExpectTerminalRestored(session);
 }
 

@@ -97,11 +97,7 @@ TEST(StoreEndToEnd, LoadSaveListAndDeleteOnDisk) {
   session.Type("-1\r");
   ASSERT_TRUE(WaitForKeyLine(session));
 
-  session.Press(PtyKey::Escape);
-  ASSERT_TRUE(session.WaitForText(25, kEndQuestion)) << session.ScreenText();
-  session.Type("j");
-  ASSERT_TRUE(session.WaitForExit());
-  EXPECT_EQ(session.ExitCode(), 0);
+  EndProgram(session);
 }
 
 // A task file with a trailing partial record: the list and the delete read into it and end the
@@ -167,11 +163,7 @@ TEST(StoreEndToEnd, DeleteThroughALinkKeepsTheLinkAndTheMode) {
   EXPECT_EQ(session.RowText(6, 2, 46), Blanks(45));
   session.Type("-1\r");
   ASSERT_TRUE(WaitForKeyLine(session));
-  session.Press(PtyKey::Escape);
-  ASSERT_TRUE(session.WaitForText(25, kEndQuestion)) << session.ScreenText();
-  session.Type("j");
-  ASSERT_TRUE(session.WaitForExit());
-  EXPECT_EQ(session.ExitCode(), 0);
+  EndProgram(session);
 }
 
 // A pipe in place of the task file: the program starts without opening it, F3 and F4 do nothing,
@@ -204,11 +196,7 @@ TEST(StoreEndToEnd, PipeAsTheTaskFileIsLeftAlone) {
   char byte = 0;
   EXPECT_LE(read(reader, &byte, 1), 0) << "something was written into the pipe";
   close(reader);
-  session.Press(PtyKey::Escape);
-  ASSERT_TRUE(session.WaitForText(25, kEndQuestion)) << session.ScreenText();
-  session.Type("j");
-  ASSERT_TRUE(session.WaitForExit());
-  EXPECT_EQ(session.ExitCode(), 0);
+  EndProgram(session);
 }
 
 // A task file that may only be read, with the program run by an unprivileged user: F3 lists and
@@ -251,11 +239,7 @@ TEST(StoreEndToEnd, ReadOnlyTaskFileIsListedButNotDeleted) {
   EXPECT_EQ(session.ReadFile("MERKO.DAT"), tasks);
   EXPECT_EQ(session.Files(), std::vector<std::string>{"MERKO.DAT"});
 
-  session.Press(PtyKey::Escape);
-  ASSERT_TRUE(session.WaitForText(25, kEndQuestion)) << session.ScreenText();
-  session.Type("j");
-  ASSERT_TRUE(session.WaitForExit());
-  EXPECT_EQ(session.ExitCode(), 0);
+  EndProgram(session);
 }
 
 }  // namespace

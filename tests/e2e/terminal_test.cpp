@@ -75,11 +75,7 @@ TEST_P(PaddedTerminalType, ShowsTheMenuWithoutPaddingMarks) {
   EXPECT_TRUE(session.CellAt(1, 25).Reverse) << "the status line does not stand out";
   EXPECT_FALSE(session.CellAt(1, 12).Reverse) << "the work area stands out";
 
-  session.Press(PtyKey::Escape);
-  ASSERT_TRUE(session.WaitForText(25, kEndQuestion)) << session.ScreenText();
-  session.Type("j");
-  ASSERT_TRUE(session.WaitForExit()) << session.ScreenText();
-  EXPECT_EQ(session.ExitCode(), 0);
+  ASSERT_NO_FATAL_FAILURE(EndProgram(session));
   EXPECT_EQ(session.RawOutput().find("$<"), std::string::npos);
 }
 

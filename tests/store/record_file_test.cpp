@@ -72,17 +72,6 @@ TEST_F(RecordFileTest, TwoSpellingsOnDiskResolveToOneFileForEveryName) {
   }
 }
 
-TEST_F(RecordFileTest, RenameReplacesTheFileTheNewNameReaches) {
-  WriteFile("merko.dat", "old!");
-  WriteFile("merko.tmp", "new!");
-  file.Assign("MERKO.TMP");
-  file.Rename("MERKO.DAT");
-  EXPECT_EQ(TakeIoResult(), 0);
-  EXPECT_EQ(directory.Listing(), "merko.dat");
-  EXPECT_EQ(ReadFile("merko.dat"), "new!");
-  EXPECT_EQ(file.Name(), "MERKO.DAT");
-}
-
 // Count and the end test disagree on a trailing partial record: the count leaves it out, the end
 // test does not stop before it, and reading it fails with 100 without moving on.
 TEST_F(RecordFileTest, TrailingPartialRecord) {

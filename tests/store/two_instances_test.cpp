@@ -260,6 +260,52 @@ TEST_F(LockWaitTest, CommandsWaitAndWorkOnTheFileTheOtherLeft) {
   }
 }
 
+// A program that is no instance replaces the task file at every lock, taking no lock itself (the
+// first 1000 times): the name never stays on the file a command has locked, and nothing is
+// waited for. The save reports a failure and the delete stops, rather than go round while that
+// lasts; neither writes anything.
+TEST_F(LockWaitTest, CommandsGiveUpOnAFileReplacedWithoutTheLock) {
+  using Call = testing::FaultyFileSystem::Call;
+  struct Case {
+    const char* What;
+    bool Saving;
+  };
+  const Case cases[] = {{"save", true}, {"delete", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    WriteFile("MERKO.DAT", Records(1, 3));
+    auto run = [&] {
+      testing::FaultyFileSystem system;
+      int replacements = 0;
+      system.BeforeCall = [&](Call call) {
+        if (call != Call::Lock || replacements++ >= 1000) return;
+        WriteFile("other", Records(1, 3));
+        std::filesystem::rename("other", "MERKO.DAT");
+      };
+      RecordFile file(kTaskRecordSize, system);
+      file.Assign("MERKO.DAT");
+      if (c.Saving) {
+        EXPECT_EQ(AppendRecord(file, Encode(SampleRecord(9))), 162);
+        EXPECT_FALSE(file.IsOpen());
+        EXPECT_LT(replacements, 1000);
+        return;
+      }
+      file.Open();
+      ASSERT_EQ(TakeIoResult(), 0);
+      (void)RemoveTask(file, 1);
+    };
+    if (c.Saving) {
+      run();
+    } else {
+      testing::ChildResult child = testing::RunInChild(run);
+      EXPECT_EQ(child.Status, 162);
+      EXPECT_EQ(child.Output, "Runtime error 162 at 0004:003F.\n");
+    }
+    EXPECT_TRUE(ReadFile("MERKO.DAT") == Records(1, 3));
+    EXPECT_EQ(directory.Listing(), "MERKO.DAT");
+  }
+}
+
 // Whether another instance could take a lock (LOCK_SH or LOCK_EX) on the task file right now.
 bool OthersMayLock(int operation) {
   int fd = open("MERKO.DAT", O_RDONLY | O_CLOEXEC);
