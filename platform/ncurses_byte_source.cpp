@@ -1,6 +1,8 @@
 #include "platform/ncurses_byte_source.h"
 
 #include <curses.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -38,7 +40,24 @@ KeyUnit UnitFromCurses(int code) {
   }
 }
 
+// ncurses' blocking read sees no resize that came before it started: the window may have
+// changed while a message stood or a file was written. A new size goes to ncurses, which then
+// reports it as its next key; a window back at the size ncurses knows is reported here, since
+// the way there may have cut cells off.
+bool NcursesByteSource::TakeResize() {
+  if (resized_ == nullptr || *resized_ == 0) return false;
+  *resized_ = 0;
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0 &&
+      (size.ws_row != LINES || size.ws_col != COLS)) {
+    resizeterm(size.ws_row, size.ws_col);
+    return false;
+  }
+  return true;
+}
+
 int NcursesByteSource::Read() {
+  if (TakeResize()) return UnitValue(KeyUnit::Resize);
   errno = 0;
   const int value = wgetch(stdscr);
   if (resumed_ != nullptr && *resumed_ != 0) {
@@ -47,7 +66,12 @@ int NcursesByteSource::Read() {
       pending_.push_back(value >= KEY_MIN ? UnitValue(UnitFromCurses(value)) : value);
     return UnitValue(KeyUnit::Resume);
   }
-  if (value == ERR) return UnitValue(KeyUnit::Nothing);
+  if (value == ERR) {
+    const int error = errno;
+    if (TakeResize()) return UnitValue(KeyUnit::Resize);
+    errno = error;
+    return UnitValue(KeyUnit::Nothing);
+  }
   if (value >= KEY_MIN) return UnitValue(UnitFromCurses(value));
   return value;
 }

@@ -91,6 +91,35 @@ TEST(StartupScreen, ShrinkingAndEnlargingAgainRedrawsTheScreen) {
   EndThroughMenu(session);
 }
 
+// A resize while no key is awaited (here during the 1.5 s of a message) is not lost: the window
+// too small shows the note once the message is over, and a window back at its size before the
+// message has ended gets every cell drawn again.
+TEST(StartupScreen, ResizeDuringAMessageIsTakenAfterIt) {
+  for (bool backBeforeTheEnd : {false, true}) {
+    SCOPED_TRACE(backBeforeTheEnd ? "back to 80x25 during the message" : "left at 70x20");
+    PtySession session;
+    ASSERT_TRUE(StartToMenu(session));
+    session.Type("z");
+    ASSERT_TRUE(session.WaitForText(25, kNoMatrix)) << session.ScreenText();
+    session.Resize(70, 20);
+    if (backBeforeTheEnd) {
+      ASSERT_TRUE(session.Settle(100));
+      session.Resize(80, 25);
+    } else {
+      ASSERT_TRUE(session.WaitFor([&] {
+        const std::string text = AllText(session);
+        return text.find("80 x 25") != std::string::npos &&
+               text.find("F1-Hilf") == std::string::npos;
+      })) << session.ScreenText();
+      session.Resize(80, 25);
+    }
+    ASSERT_TRUE(WaitForKeyLine(session));
+    ASSERT_TRUE(session.Settle());
+    ExpectStartupScreen(session);
+    EndThroughMenu(session);
+  }
+}
+
 // What the start leaves in the directory, and what stands in the file afterwards.
 struct TaskFileCase {
   const char* Name;
