@@ -40,19 +40,26 @@ KeyUnit UnitFromCurses(int code) {
   }
 }
 
-// ncurses' blocking read sees no resize that came before it started: the window may have
-// changed while a message stood or a file was written. A new size goes to ncurses, which then
-// reports it as its next key; a window back at the size ncurses knows is reported here, since
-// the way there may have cut cells off.
-bool NcursesByteSource::TakeResize() {
-  if (resized_ == nullptr || *resized_ == 0) return false;
-  *resized_ = 0;
+namespace {
+
+// Gives ncurses the window's size where it has changed since ncurses last knew it.
+void FollowWindowSize() {
   winsize size{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0 &&
       (size.ws_row != LINES || size.ws_col != COLS)) {
-    resizeterm(size.ws_row, size.ws_col);
-    return false;
+    resize_term(size.ws_row, size.ws_col);
   }
+}
+
+}  // namespace
+
+// ncurses' blocking read sees no resize that came before it started: the window may have
+// changed while a message stood or a file was written. A window back at its old size is
+// reported too, since the way there may have cut cells off.
+bool NcursesByteSource::TakeResize() {
+  if (resized_ == nullptr || *resized_ == 0) return false;
+  *resized_ = 0;
+  FollowWindowSize();
   return true;
 }
 
@@ -62,6 +69,8 @@ int NcursesByteSource::Read() {
   const int value = wgetch(stdscr);
   if (resumed_ != nullptr && *resumed_ != 0) {
     *resumed_ = 0;
+    // The shell had the terminal meanwhile, and the window may have changed with it.
+    FollowWindowSize();
     if (value != ERR)
       pending_.push_back(value >= KEY_MIN ? UnitValue(UnitFromCurses(value)) : value);
     return UnitValue(KeyUnit::Resume);
