@@ -38,6 +38,31 @@ bool DecodeNamedKey(std::uint32_t value, Key& key) {
 
 bool IsByte(int unit) { return unit >= 0 && unit <= 0xFF; }
 
+// Pre: ESC and "[" have just been read. Reads the rest of a key sequence that the terminal type
+// does not name (parameter and intermediate bytes, then one final byte), each byte within the
+// escape delay of the one before, so that none of it is taken for typed text. The Linux console
+// spells F1 to F5 with a second "[" and one final letter.
+void SkipControlSequence(ByteSource& source) {
+  bool first = true;
+  for (;;) {
+    const int unit = source.GetWithin(kEscapeDelay);
+    if (unit == UnitValue(KeyUnit::Nothing)) return;
+    if (!IsByte(unit) || unit < 0x20 || unit > 0x7E) {
+      source.Unget(unit);
+      return;
+    }
+    if (first && unit == '[') {
+      const int last = source.GetWithin(kEscapeDelay);
+      if (last != UnitValue(KeyUnit::Nothing) && !(IsByte(last) && last >= 0x40 && last <= 0x7E)) {
+        source.Unget(last);
+      }
+      return;
+    }
+    if (unit >= 0x40) return;
+    first = false;
+  }
+}
+
 }  // namespace
 
 bool DecodeTerminalKey(bool isNamedKey, std::uint32_t value, Key& key) {
@@ -98,6 +123,16 @@ KeyRead ReadTerminalKey(ByteSource& source, Key& key) {
         source.Unget(next);
         key = {keys::kEscape, 0};
         return KeyRead::Key;
+      }
+      if (next == '[') {
+        SkipControlSequence(source);
+        continue;
+      }
+      if (next == 'O') {
+        // SS3 and one final byte: a key sequence too; "O" alone is Alt-O.
+        const int last = source.GetWithin(kEscapeDelay);
+        if (IsByte(last) && last >= 0x40 && last <= 0x7E) continue;
+        if (last != UnitValue(KeyUnit::Nothing)) source.Unget(last);
       }
       // Alt and a letter or digit is a key without a character code, as on the PC; other
       // combinations are passed over.

@@ -1,6 +1,8 @@
 #include "platform/ncurses_byte_source.h"
 
 #include <curses.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -38,16 +40,47 @@ KeyUnit UnitFromCurses(int code) {
   }
 }
 
+namespace {
+
+// Gives ncurses the window's size where it has changed since ncurses last knew it.
+void FollowWindowSize() {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0 &&
+      (size.ws_row != LINES || size.ws_col != COLS)) {
+    resize_term(size.ws_row, size.ws_col);
+  }
+}
+
+}  // namespace
+
+// ncurses' blocking read sees no resize that came before it started: the window may have
+// changed while a message stood or a file was written. A window back at its old size is
+// reported too, since the way there may have cut cells off.
+bool NcursesByteSource::TakeResize() {
+  if (resized_ == nullptr || *resized_ == 0) return false;
+  *resized_ = 0;
+  FollowWindowSize();
+  return true;
+}
+
 int NcursesByteSource::Read() {
+  if (TakeResize()) return UnitValue(KeyUnit::Resize);
   errno = 0;
   const int value = wgetch(stdscr);
   if (resumed_ != nullptr && *resumed_ != 0) {
     *resumed_ = 0;
+    // The shell had the terminal meanwhile, and the window may have changed with it.
+    FollowWindowSize();
     if (value != ERR)
       pending_.push_back(value >= KEY_MIN ? UnitValue(UnitFromCurses(value)) : value);
     return UnitValue(KeyUnit::Resume);
   }
-  if (value == ERR) return UnitValue(KeyUnit::Nothing);
+  if (value == ERR) {
+    const int error = errno;
+    if (TakeResize()) return UnitValue(KeyUnit::Resize);
+    errno = error;
+    return UnitValue(KeyUnit::Nothing);
+  }
   if (value >= KEY_MIN) return UnitValue(UnitFromCurses(value));
   return value;
 }

@@ -19,10 +19,14 @@ void SetKeyboardModes();
 
 // Reads the current ncurses screen (started, in the keyboard modes). `resumed`, where given, is
 // the flag the suspension handler raises when the program runs again; the next unit read is then
-// Resume. Nothing also leaves errno as the read left it (EINTR for a signal).
+// Resume. `resized`, where given, is the flag the window-size signal raises in place of ncurses'
+// own handler; the next unit read is then Resize. Nothing also leaves errno as the read left it
+// (EINTR for a signal).
 class NcursesByteSource final : public ByteSource {
  public:
-  explicit NcursesByteSource(volatile std::sig_atomic_t* resumed = nullptr) : resumed_(resumed) {}
+  explicit NcursesByteSource(volatile std::sig_atomic_t* resumed = nullptr,
+                             volatile std::sig_atomic_t* resized = nullptr)
+      : resumed_(resumed), resized_(resized) {}
 
   int Get() override;
   int GetWithin(int milliseconds) override;
@@ -30,8 +34,10 @@ class NcursesByteSource final : public ByteSource {
 
  private:
   int Read();
+  bool TakeResize();
 
   volatile std::sig_atomic_t* resumed_;
+  volatile std::sig_atomic_t* resized_;
   std::vector<int> pending_;
 };
 

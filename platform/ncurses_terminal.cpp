@@ -51,6 +51,7 @@ bool haveProgramModes = false;
 std::string restoreSequence;
 std::string resumeSequence;
 volatile std::sig_atomic_t resumed = 0;
+volatile std::sig_atomic_t resized = 0;
 // The Linux virtual console whose Num Lock start-up switched on, -1 when it switched none on.
 int numLockConsole = -1;
 
@@ -126,7 +127,16 @@ void OnSuspend(int signal) {
   errno = savedErrno;
 }
 
+// In place of ncurses' own handler, whose resize only a key read already waiting would see.
+void OnResize(int /*signal*/) { resized = 1; }
+
 void InstallSignalHandlers() {
+  struct sigaction resize {};
+  sigemptyset(&resize.sa_mask);
+  // No SA_RESTART: the waiting key read returns, so that the new size is drawn at once.
+  resize.sa_handler = OnResize;
+  sigaction(SIGWINCH, &resize, nullptr);
+
   struct sigaction action {};
   // While a handler gives the terminal back, neither a suspension nor a second end may run
   // inside it: Ctrl-C and Ctrl-Z in quick succession would otherwise take the terminal again.
@@ -290,7 +300,7 @@ std::optional<std::string> NcursesTerminal::Refusal() {
   return RefusalLine(name, lack);
 }
 
-NcursesTerminal::NcursesTerminal() : keyboard_(&resumed) {
+NcursesTerminal::NcursesTerminal() : keyboard_(&resumed, &resized) {
   // A suspension waits until the sequences and modes its handler reads are all in place: a Ctrl-Z
   // in the middle of the start would otherwise have the handler read them half written.
   sigset_t suspend;

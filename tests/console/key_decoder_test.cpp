@@ -176,6 +176,15 @@ const std::vector<KeyCase>& Cases() {
        {Scan(120), Scan(128), Scan(129)}},
       {"Alt with another character is passed over", {Bytes("\x1B-b")}, {K('b')}},
       {"ESC before a named key", {Bytes("\x1B"), Named(KeyUnit::F1)}, {K(27), Scan(59)}},
+      // Key sequences that the terminal type does not name are passed over whole: none of
+      // their bytes is typed, and a final letter runs no command.
+      {"unknown CSI sequence", {Bytes("\x1B[1~a")}, {K('a')}},
+      {"unknown CSI sequence with parameters", {Bytes("\x1B[1;2Db")}, {K('b')}},
+      {"unknown SS3 sequence", {Bytes("\x1BOEc")}, {K('c')}},
+      {"Linux console F1 on another terminal type", {Bytes("\x1B[[Ad")}, {K('d')}},
+      {"ESC [ alone is passed over", {Bytes("\x1B[", kEscapeDelay + 1), Bytes("e")}, {K('e')}},
+      {"Alt with O alone", {Bytes("\x1BO", kEscapeDelay + 1), Bytes("f")}, {Scan(24), K('f')}},
+      {"CSI cut by Return", {Bytes("\x1B[1\r")}, {K(13, 28)}},
       {"ESC before a resize", {Bytes("\x1B"), Named(KeyUnit::Resize)}, {K(27), kResized}},
       // UTF-8 text.
       {"umlauts", {Bytes("ä ö ü")}, {K(0x84), K(' '), K(0x94), K(' '), K(0x81)}},

@@ -245,8 +245,10 @@ TEST(MatrixE2e, CommandsThatBringNoSystemKeepTheCurrentOne) {
 }
 
 // Ctrl-\ is the terminal's quit character; in the field it is a key without effect, like any
-// other control key, and the program goes on with nothing lost.
-TEST(MatrixE2e, CtrlBackslashInAFieldDoesNothing) {
+// other control key, and the program goes on with nothing lost. So are the keys whose sequences
+// the terminal type does not name (Home and End as PuTTY sends them, F1 of the Linux console):
+// none of their bytes is typed.
+TEST(MatrixE2e, KeysWithoutEffectInAFieldDoNothing) {
   PtySession session;
   ASSERT_TRUE(StartToMenu(session));
   session.Press(PtyKey::F5);
@@ -255,11 +257,19 @@ TEST(MatrixE2e, CtrlBackslashInAFieldDoesNothing) {
   ASSERT_TRUE(WaitForCursor(session, FieldColumn(1), FieldRow(1)));
   session.Type("3");
   ASSERT_TRUE(session.WaitForText(FieldRow(1), "3", FieldColumn(1))) << session.ScreenText();
-  session.SendBytes("\x1c");
-  ASSERT_TRUE(session.Settle());
-  ASSERT_FALSE(session.Exited()) << "ended by the quit character";
-  EXPECT_EQ(session.RowText(FieldRow(1), FieldColumn(1), FieldColumn(1) + 5), "3" + Blanks(5));
-  EXPECT_EQ(session.CursorColumn(), FieldColumn(1) + 1) << "nothing was echoed";
+  struct Key {
+    const char* Name;
+    const char* Bytes;
+  };
+  for (Key key : {Key{"Ctrl-\\", "\x1c"}, Key{"PuTTY's Home", "\x1b[1~"},
+                  Key{"PuTTY's End", "\x1b[4~"}, Key{"the Linux console's F1", "\x1b[[A"}}) {
+    SCOPED_TRACE(key.Name);
+    session.SendBytes(key.Bytes);
+    ASSERT_TRUE(session.Settle());
+    ASSERT_FALSE(session.Exited()) << "ended by the key";
+    EXPECT_EQ(session.RowText(FieldRow(1), FieldColumn(1), FieldColumn(1) + 5), "3" + Blanks(5));
+    EXPECT_EQ(session.CursorColumn(), FieldColumn(1) + 1) << "something was echoed";
+  }
   session.Type("3\r");
   const std::array<const char*, 5> rest = {"0", "0", "0", "1", "0"};
   for (int k = 1; k < 6; ++k) {

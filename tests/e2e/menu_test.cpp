@@ -213,6 +213,12 @@ TEST(MenuIgnoredKeys, LeaveKeyLineAndScreenAlone) {
       {"Latin-1 ä", "\xE4"},
       {"continuation byte", "\x80"},
       {"cut sequence", "\xC3\x7F"},
+      // Key sequences that xterm's terminal type does not name; their last letters are command
+      // letters, and the rest of their bytes would be typed.
+      {"keypad 5 as CSI", "\x1b[E"},
+      {"SS3 with a letter", "\x1bOZ"},
+      {"PuTTY's Home", "\x1b[1~"},
+      {"the Linux console's F1", "\x1b[[A"},
   };
   for (const Ignored& key : ignored) {
     SCOPED_TRACE(key.Name);

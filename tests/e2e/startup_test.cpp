@@ -2,6 +2,7 @@
 // prepares, the terminal sizes it copes with, and the ways it ends.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
@@ -85,6 +86,35 @@ TEST(StartupScreen, ShrinkingAndEnlargingAgainRedrawsTheScreen) {
   ASSERT_TRUE(session.Settle());
   ExpectStartupScreen(session);
   EndThroughMenu(session);
+}
+
+// A resize while no key is awaited (here during the 1.5 s of a message) is not lost: the window
+// too small shows the note once the message is over, and a window back at its size before the
+// message has ended gets every cell drawn again.
+TEST(StartupScreen, ResizeDuringAMessageIsTakenAfterIt) {
+  for (bool backBeforeTheEnd : {false, true}) {
+    SCOPED_TRACE(backBeforeTheEnd ? "back to 80x25 during the message" : "left at 70x20");
+    PtySession session;
+    ASSERT_TRUE(StartToMenu(session));
+    session.Type("z");
+    ASSERT_TRUE(session.WaitForText(25, kNoMatrix)) << session.ScreenText();
+    session.Resize(70, 20);
+    if (backBeforeTheEnd) {
+      ASSERT_TRUE(session.Settle(100));
+      session.Resize(80, 25);
+    } else {
+      ASSERT_TRUE(session.WaitFor([&] {
+        const std::string text = AllText(session);
+        return text.find("80 x 25") != std::string::npos &&
+               text.find("F1-Hilf") == std::string::npos;
+      })) << session.ScreenText();
+      session.Resize(80, 25);
+    }
+    ASSERT_TRUE(WaitForKeyLine(session));
+    ASSERT_TRUE(session.Settle());
+    ExpectStartupScreen(session);
+    EndThroughMenu(session);
+  }
 }
 
 // What the start leaves in the directory, and what stands in the file afterwards.
@@ -210,6 +240,36 @@ TEST(Suspension, ResumesWithTheScreenRedrawnAndKeysStillRead) {
   EXPECT_EQ(session.ScreenText(), before);
   session.Type("r");
   EXPECT_TRUE(session.WaitForText(25, kNoMatrix)) << session.ScreenText();
+}
+
+// Suspended from a shell, the program does not see the window change: the shell has the
+// terminal meanwhile. Back with fg, it finds the window too small and shows the note.
+TEST(Suspension, AWindowMadeTooSmallMeanwhileShowsTheNoteOnResumption) {
+  if (access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "no bash to suspend the program from";
+  PtyOptions options;
+  options.Binary = "/bin/bash";
+  options.Arguments = {"--norc", "--noprofile", "-i"};
+  options.Environment.emplace_back("PS1", "$ ");
+  PtySession session(options);
+  ASSERT_TRUE(session.Start());
+  ASSERT_TRUE(session.Settle());
+  session.Type(std::string(MERKO_BINARY) + "\r");
+  ASSERT_TRUE(WaitForKeyLine(session));
+  session.Ctrl('Z');
+  ASSERT_TRUE(session.WaitFor([&] { return !session.AltScreenActive(); })) << session.ScreenText();
+  ASSERT_TRUE(session.Settle());
+  session.Resize(70, 20);
+  ASSERT_TRUE(session.Settle());
+  session.Type("fg\r");
+  ASSERT_TRUE(session.WaitFor([&] {
+    const std::string text = AllText(session);
+    return session.AltScreenActive() && text.find("80 x 25") != std::string::npos &&
+           text.find("F1-Hilf") == std::string::npos;
+  })) << session.ScreenText();
+  session.Resize(80, 25);
+  ASSERT_TRUE(WaitForKeyLine(session));
+  ASSERT_TRUE(session.Settle());
+  ExpectStartupScreen(session);
 }
 
 }  // namespace
