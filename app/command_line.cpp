@@ -36,6 +36,8 @@ constexpr std::string_view kNoTerminalInput =
     "merko: Standardeingabe ist kein Terminal (standard input is not a terminal)\n";
 constexpr std::string_view kNoTerminalOutput =
     "merko: Standardausgabe ist kein Terminal (standard output is not a terminal)\n";
+constexpr std::string_view kOutputFailed =
+    "merko: Ausgabe nicht möglich (cannot write standard output)\n";
 
 // The argument as the message shows it: whatever was typed, no byte of it reaches the terminal
 // as a control code; everything outside printable ASCII is written as \xNN.
@@ -96,6 +98,11 @@ std::optional<int> AnswerCommandLine(int argc, const char* const* argv) {
       DecideStart(arguments, isatty(STDIN_FILENO) == 1, isatty(STDOUT_FILENO) == 1);
   if (decision.RunProgram) return std::nullopt;
   std::fwrite(decision.Output.data(), 1, decision.Output.size(), stdout);
+  // A text that never arrived (a full disk, a closed pipe) is no success.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+    std::fwrite(kOutputFailed.data(), 1, kOutputFailed.size(), stderr);
+    return kOutputFailedStatus;
+  }
   std::fwrite(decision.ErrorOutput.data(), 1, decision.ErrorOutput.size(), stderr);
   return decision.ExitStatus;
 }

@@ -11,6 +11,8 @@ namespace merko {
 
 // The status of a usage error and of a start without a terminal, as shell tools have it.
 inline constexpr int kUsageErrorStatus = 2;
+// The text of an option could not be written to standard output.
+inline constexpr int kOutputFailedStatus = 1;
 
 // How the start goes on: to the screen, or to an end at once with these texts and this status.
 struct StartDecision {

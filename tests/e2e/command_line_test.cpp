@@ -3,7 +3,10 @@
 
 #include "app/command_line.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <ostream>
 #include <string>
@@ -87,6 +90,38 @@ INSTANTIATE_TEST_SUITE_P(
                    "merko: Standardeingabe ist kein Terminal (standard input is not a "
                    "terminal)\n"}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// An option's text that cannot be written (standard output a full device) is reported, not taken
+// for a success.
+TEST(StartFromShellOutput, AFullOutputIsAFailure) {
+  for (const char* option : {"--help", "--version"}) {
+    SCOPED_TRACE(option);
+    int errorPipe[2];
+    ASSERT_EQ(pipe(errorPipe), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const int full = open("/dev/full", O_WRONLY);
+      if (full < 0) _exit(99);
+      dup2(full, STDOUT_FILENO);
+      dup2(errorPipe[1], STDERR_FILENO);
+      execl(MERKO_BINARY, MERKO_BINARY, option, static_cast<char*>(nullptr));
+      _exit(98);
+    }
+    close(errorPipe[1]);
+    std::string errorOutput;
+    char buffer[256];
+    for (ssize_t got; (got = read(errorPipe[0], buffer, sizeof buffer)) > 0;) {
+      errorOutput.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(errorPipe[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), kOutputFailedStatus);
+    EXPECT_EQ(errorOutput, "merko: Ausgabe nicht möglich (cannot write standard output)\n");
+  }
+}
 
 }  // namespace
 }  // namespace merko::testing
