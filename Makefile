@@ -51,14 +51,15 @@ $(LAYERS)/stamp: CMakeLists.txt | deps
 layers: deps $(LAYERS)/stamp
 	cmake --build $(LAYERS) -j $(JOBS)
 
-# The habits CI keeps: warnings as errors, missing declarations, every header on its own (all in
-# the lint build), then the formatting and clang-tidy.
+# The habits CI keeps: the formatting, warnings as errors with missing declarations and every
+# header on its own (the lint build, compiled for its diagnostics only), and clang-tidy; the
+# compiler and clang-tidy run side by side. tools/lint.sh lists the lint build's objects with
+# Ninja, so that build always uses it.
 $(LINT)/stamp: CMakeLists.txt | deps
-	cmake -S . -B $(LINT) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Debug -DMERKO_LINT=ON -DMERKO_BENCH=ON
+	cmake -S . -B $(LINT) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMERKO_LINT=ON -DMERKO_BENCH=ON
 	touch $@
 
 lint: deps $(LINT)/stamp
-	cmake --build $(LINT) -j $(JOBS)
 	./tools/lint.sh $(LINT) $(JOBS)
 
 # The README's picture: the real program in the test suite's terminal, drawn as SVG.
