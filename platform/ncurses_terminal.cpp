@@ -19,6 +19,7 @@
 
 #include "console/io_error.h"
 #include "console/key_decoder.h"
+#include "console/keys.h"
 #include "platform/ncurses_byte_source.h"
 #include "platform/terminal_fitness.h"
 
@@ -33,7 +34,6 @@ constexpr std::array<int, 8> kTerminalColour = {COLOR_BLACK,  COLOR_BLUE, COLOR_
 constexpr std::string_view kTooSmall =
     "Bitte das Fenster auf mindestens 80 x 25 Zeichen vergrößern.";
 constexpr std::string_view kHowToLeave = "ESC beendet das Programm";
-constexpr std::uint8_t kEscapeCode = 27;
 
 // How long a terminal asked to grow has to answer with its new size.
 constexpr int kResizeWaitMs = 500;
@@ -415,7 +415,7 @@ Key NcursesTerminal::NextKey() {
         if (LargeEnough()) return key;
         // Nothing is typed blind behind the note; ESC, as the note says, ends the program. No
         // file is open while a key is awaited.
-        if (key.Code == kEscapeCode && key.Scan == 0) {
+        if (key.Code == keys::kEscape && key.Scan == 0) {
           Restore();
           _exit(0);
         }
