@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "console/cp437.h"
 #include "console/io_error.h"
 #include "console/key_decoder.h"
 #include "console/keys.h"
@@ -241,8 +242,8 @@ void AskToGrow() {
 // The note shown instead of the screen on a terminal too small for it: what to do, and, on
 // the row after the first text however it wraps at `width` columns, how to leave.
 std::string NoteText(int width) {
-  int glyphs = 0;
-  for (char c : kTooSmall) glyphs += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+  // One CP437 byte per character the text shows.
+  const auto glyphs = static_cast<int>(Cp437FromUtf8(kTooSmall).size());
   const int row = width > 0 ? (glyphs + width - 1) / width : 1;
   std::string text(kTooSmall);
   const std::string cup = RawCap("cup");
