@@ -26,7 +26,7 @@ void SolveCommand(Console& console, ProgramState& state) {
   AskYesNo(console, kSingleStepQuestion, state.SingleStep);
   state.WorkMatrix = state.CurrentMatrix;
   const ReportSettings report{state.OutputChannel, state.OutputChannel.OutputKind(),
-                              state.OutputChannel.PrinterOn(), state.SingleStep};
+                              state.SingleStep};
   const bool solved =
       Eliminate(console, report, state.WorkMatrix, state.VarCount) &&
       BackSubstitute(state.WorkMatrix, state.VarCount, state.SolutionVector, state.BasisMatrix);

@@ -50,7 +50,7 @@ Matrix SampleMatrix() {
 void BmReal6(benchmark::State& state) {
   SilentTerminal terminal;
   Console console(terminal);
-  ReportSettings settings{console.Screen(), 'B', false, false};
+  ReportSettings settings{console.Screen(), 'B', false};
   const Matrix system = SampleMatrix();
   Vector x{};
   Matrix basis{};

@@ -38,6 +38,9 @@ bool DecodeNamedKey(std::uint32_t value, Key& key) {
 
 bool IsByte(int unit) { return unit >= 0 && unit <= 0xFF; }
 
+// The byte that ends a key sequence.
+bool IsFinalByte(int unit) { return IsByte(unit) && unit >= 0x40 && unit <= 0x7E; }
+
 // Pre: ESC and "[" have just been read. Reads the rest of a key sequence that the terminal type
 // does not name (parameter and intermediate bytes, then one final byte), each byte within the
 // escape delay of the one before, so that none of it is taken for typed text. The Linux console
@@ -53,7 +56,7 @@ void SkipControlSequence(ByteSource& source) {
     }
     if (first && unit == '[') {
       const int last = source.GetWithin(kEscapeDelay);
-      if (last != UnitValue(KeyUnit::Nothing) && !(IsByte(last) && last >= 0x40 && last <= 0x7E)) {
+      if (last != UnitValue(KeyUnit::Nothing) && !IsFinalByte(last)) {
         source.Unget(last);
       }
       return;
@@ -131,7 +134,7 @@ KeyRead ReadTerminalKey(ByteSource& source, Key& key) {
       if (next == 'O') {
         // SS3 and one final byte: a key sequence too; "O" alone is Alt-O.
         const int last = source.GetWithin(kEscapeDelay);
-        if (IsByte(last) && last >= 0x40 && last <= 0x7E) continue;
+        if (IsFinalByte(last)) continue;
         if (last != UnitValue(KeyUnit::Nothing)) source.Unget(last);
       }
       // Alt and a letter or digit is a key without a character code, as on the PC; other

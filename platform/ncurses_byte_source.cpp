@@ -51,6 +51,9 @@ void FollowWindowSize() {
   }
 }
 
+// A byte as it came, a key code as the unit it names.
+int UnitOf(int value) { return value >= KEY_MIN ? UnitValue(UnitFromCurses(value)) : value; }
+
 }  // namespace
 
 // ncurses' blocking read sees no resize that came before it started: the window may have
@@ -71,8 +74,7 @@ int NcursesByteSource::Read() {
     *resumed_ = 0;
     // The shell had the terminal meanwhile, and the window may have changed with it.
     FollowWindowSize();
-    if (value != ERR)
-      pending_.push_back(value >= KEY_MIN ? UnitValue(UnitFromCurses(value)) : value);
+    if (value != ERR) pending_.push_back(UnitOf(value));
     return UnitValue(KeyUnit::Resume);
   }
   if (value == ERR) {
@@ -81,8 +83,7 @@ int NcursesByteSource::Read() {
     errno = error;
     return UnitValue(KeyUnit::Nothing);
   }
-  if (value >= KEY_MIN) return UnitValue(UnitFromCurses(value));
-  return value;
+  return UnitOf(value);
 }
 
 int NcursesByteSource::Get() {

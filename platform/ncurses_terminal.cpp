@@ -17,8 +17,10 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "console/cp437.h"
 #include "console/io_error.h"
 #include "console/key_decoder.h"
+#include "console/keys.h"
 #include "platform/ncurses_byte_source.h"
 #include "platform/terminal_fitness.h"
 
@@ -33,7 +35,6 @@ constexpr std::array<int, 8> kTerminalColour = {COLOR_BLACK,  COLOR_BLUE, COLOR_
 constexpr std::string_view kTooSmall =
     "Bitte das Fenster auf mindestens 80 x 25 Zeichen vergrößern.";
 constexpr std::string_view kHowToLeave = "ESC beendet das Programm";
-constexpr std::uint8_t kEscapeCode = 27;
 
 // How long a terminal asked to grow has to answer with its new size.
 constexpr int kResizeWaitMs = 500;
@@ -241,8 +242,8 @@ void AskToGrow() {
 // The note shown instead of the screen on a terminal too small for it: what to do, and, on
 // the row after the first text however it wraps at `width` columns, how to leave.
 std::string NoteText(int width) {
-  int glyphs = 0;
-  for (char c : kTooSmall) glyphs += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+  // One CP437 byte per character the text shows.
+  const auto glyphs = static_cast<int>(Cp437FromUtf8(kTooSmall).size());
   const int row = width > 0 ? (glyphs + width - 1) / width : 1;
   std::string text(kTooSmall);
   const std::string cup = RawCap("cup");
@@ -415,7 +416,7 @@ Key NcursesTerminal::NextKey() {
         if (LargeEnough()) return key;
         // Nothing is typed blind behind the note; ESC, as the note says, ends the program. No
         // file is open while a key is awaited.
-        if (key.Code == kEscapeCode && key.Scan == 0) {
+        if (key.Code == keys::kEscape && key.Scan == 0) {
           Restore();
           _exit(0);
         }

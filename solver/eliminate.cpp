@@ -158,7 +158,7 @@ bool Eliminate(Console& console, const ReportSettings& report, Matrix& matrix, s
   const auto size = static_cast<std::int16_t>(std::min<int>(n, kMaxVariables));
   Matrix& a = matrix;
   Trace trace(console, report, a, size);
-  if (report.PrinterOn) WriteTitle(report.OutputChannel);
+  if (report.PrinterOn()) WriteTitle(report.OutputChannel);
   console.ClearWindow();
   if (trace.On()) trace.ListAndPause();
 

@@ -184,7 +184,7 @@ void ReportSolution(Console& console, const ReportSettings& report, const Matrix
                     const Matrix& matrix, std::int16_t n, const Vector& x, const Matrix& basis) {
   const int size = std::min<int>(n, kMaxVariables);
   ReportWriter w(report);
-  if (report.PrinterOn && !report.SingleStep) {
+  if (report.PrinterOn() && !report.SingleStep) {
     ListMatrix(w.Channel(), currentMatrix, n);
     w.EndLine(places::kReportCurrentMatrix);
     ListMatrix(w.Channel(), matrix, n);

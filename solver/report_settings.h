@@ -9,8 +9,9 @@ namespace merko {
 struct ReportSettings {
   TextChannel& OutputChannel;
   char OutputKind;  // 'B' screen, 'D' printer
-  bool PrinterOn;
   bool SingleStep;
+
+  [[nodiscard]] bool PrinterOn() const { return OutputKind == 'D'; }
 };
 
 }  // namespace merko

@@ -222,7 +222,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   merko::Console console(terminal);
   console.SetWindow(2, 4, 79, 24);
   CapturedChannel channel;
-  const merko::ReportSettings report{channel, printer ? 'D' : 'B', printer, singleStep};
+  const merko::ReportSettings report{channel, printer ? 'D' : 'B', singleStep};
 
   Matrix a = input;
   try {

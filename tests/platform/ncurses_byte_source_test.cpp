@@ -94,7 +94,7 @@ const std::vector<Spelling>& Spellings() {
        kMoves},
       {"xterm", "Backspace and keypad Enter", "\x7F\x1BOM", {{8, 14}, {13, 28}}},
       {"xterm",
-       "Alt with a letter, a lone ESC, an umlaut",
+       "Alt with a letter and a lone ESC",
        "\x1B"
        "a\x1B",
        {Scan(30), {27, 0}}},

@@ -68,14 +68,14 @@ class ReportTest : public ::testing::Test {
   std::string Printed(const Matrix& reduced, int n, const Vector& x, const Matrix& basis,
                       bool singleStep) {
     channel.BindToPrinter();
-    ReportSolution(console, {channel, 'D', true, singleStep}, entered, reduced,
+    ReportSolution(console, {channel, 'D', singleStep}, entered, reduced,
                    static_cast<std::int16_t>(n), x, basis);
     return PrintableText(printer.Job);
   }
   void OnScreen(const Matrix& reduced, int n, const Vector& x, const Matrix& basis,
                 bool singleStep) {
     channel.BindToScreen();
-    ReportSolution(console, {channel, 'B', false, singleStep}, entered, reduced,
+    ReportSolution(console, {channel, 'B', singleStep}, entered, reduced,
                    static_cast<std::int16_t>(n), x, basis);
   }
   // A row of the work window, columns 1 to 78.
@@ -142,7 +142,7 @@ TEST_F(ReportTest, DecimalsSetTheFieldWidth) {
     ReportChannel channel(console, paper);
     channel.BindToPrinter();
     term.Line(c.Typed);
-    ReportSolution(console, {channel, 'D', true, false}, entered, ReducedWith(2, 0), 2,
+    ReportSolution(console, {channel, 'D', false}, entered, ReducedWith(2, 0), 2,
                    VectorOf({0.5L, -2.25L}), {});
     const std::string text = PrintableText(paper.Job);
     const std::string blanks = Blanks(static_cast<int>(c.First.size()));

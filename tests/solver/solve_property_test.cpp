@@ -66,7 +66,7 @@ class SolverProperty : public ::testing::Test {
  protected:
   testing::ScriptedTerminal term;
   Console console{term};
-  ReportSettings quiet{console.Screen(), 'B', false, false};
+  ReportSettings quiet{console.Screen(), 'B', false};
   std::mt19937_64 rng{20240229};
 
   long long Uniform(long long low, long long high) {

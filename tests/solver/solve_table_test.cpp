@@ -152,7 +152,7 @@ class SolveTable : public ::testing::TestWithParam<SolveCase> {
  protected:
   testing::ScriptedTerminal term;
   Console console{term};
-  ReportSettings quiet{console.Screen(), 'B', false, false};
+  ReportSettings quiet{console.Screen(), 'B', false};
 };
 
 TEST_P(SolveTable, ReducesClassifiesAndSolves) {
