@@ -29,13 +29,12 @@ bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// The name's parts: "dir/" (or "") and the last part.
-std::string DirectoryPart(const std::string& name) {
-  std::size_t slash = name.rfind('/');
-  return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
-}
-
 }  // namespace
+
+std::string DirectoryPart(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
 
 int IoCodeFromErrno(int error, bool writing) {
   switch (error) {
@@ -59,10 +58,8 @@ RecordFile::~RecordFile() {
 
 void RecordFile::Assign(std::string name) { name_ = std::move(name); }
 
-std::string RecordFile::Directory() const { return DirectoryPart(name_); }
-
 std::string RecordFile::ResolvedPath() const {
-  std::string directory = Directory();
+  std::string directory = DirectoryPart(name_);
   std::string base = name_.substr(directory.size());
   DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
   if (dir == nullptr) return name_;
@@ -374,7 +371,7 @@ void RecordFile::Close() {
 }
 
 void RecordFile::EraseEverySpelling(const std::string& keep) {
-  std::string directory = Directory();
+  std::string directory = DirectoryPart(name_);
   std::string base = name_.substr(directory.size());
   std::vector<std::string> spellings;
   if (DIR* dir = opendir(directory.empty() ? "." : directory.c_str())) {
@@ -404,7 +401,7 @@ void RecordFile::RenameOver(const std::string& path) {
 }
 
 void RecordFile::FlushDirectory() {
-  if (system_->SyncDirectory(Directory().c_str()) != 0) Fail(IoCodeFromErrno(errno, true));
+  if (system_->SyncDirectory(DirectoryPart(name_).c_str()) != 0) Fail(IoCodeFromErrno(errno, true));
 }
 
 }  // namespace merko

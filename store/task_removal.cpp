@@ -86,10 +86,8 @@ Removal RemoveTask(RecordFile& taskFile, std::int64_t k) {
   CheckIo(places::kDeleteStatus);
   // The file the task file's name leads to is replaced, beside it: a link to it stays a link.
   std::string target = taskFile.LinkTarget();
-  std::size_t slash = target.rfind('/');
   RecordFile temp(kTaskRecordSize, taskFile.System());
-  temp.Assign((slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) +
-              kTempFileName);
+  temp.Assign(DirectoryPart(target) + kTempFileName);
   // No spelling of the temporary name may stay to be opened in its place, and none is opened
   // through: whatever is there by the time of the create, even a link, fails the delete, and
   // is not this delete's to remove.
