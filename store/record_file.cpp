@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <vector>
 
 #include "console/io_error.h"
@@ -27,6 +26,21 @@ void Fail(int code) { SetIoError(code); }
 
 bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The names of the entries in the name's directory that equal its last part without regard to
+// case; none when the directory cannot be read.
+std::vector<std::string> Spellings(const std::string& name) {
+  std::string directory = DirectoryPart(name);
+  std::string base = name.substr(directory.size());
+  std::vector<std::string> spellings;
+  if (DIR* dir = opendir(directory.empty() ? "." : directory.c_str())) {
+    while (dirent* entry = readdir(dir)) {
+      if (strcasecmp(entry->d_name, base.c_str()) == 0) spellings.push_back(entry->d_name);
+    }
+    closedir(dir);
+  }
+  return spellings;
 }
 
 }  // namespace
@@ -59,17 +73,9 @@ RecordFile::~RecordFile() {
 void RecordFile::Assign(std::string name) { name_ = std::move(name); }
 
 std::string RecordFile::ResolvedPath() const {
-  std::string directory = DirectoryPart(name_);
-  std::string base = name_.substr(directory.size());
-  DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
-  if (dir == nullptr) return name_;
-  std::string found;
-  while (dirent* entry = readdir(dir)) {
-    if (strcasecmp(entry->d_name, base.c_str()) != 0) continue;
-    if (found.empty() || std::strcmp(entry->d_name, found.c_str()) < 0) found = entry->d_name;
-  }
-  closedir(dir);
-  return found.empty() ? name_ : directory + found;
+  std::vector<std::string> spellings = Spellings(name_);
+  if (spellings.empty()) return name_;
+  return DirectoryPart(name_) + *std::min_element(spellings.begin(), spellings.end());
 }
 
 std::string RecordFile::LinkTarget() const {
@@ -372,15 +378,7 @@ void RecordFile::Close() {
 
 void RecordFile::EraseEverySpelling(const std::string& keep) {
   std::string directory = DirectoryPart(name_);
-  std::string base = name_.substr(directory.size());
-  std::vector<std::string> spellings;
-  if (DIR* dir = opendir(directory.empty() ? "." : directory.c_str())) {
-    while (dirent* entry = readdir(dir)) {
-      if (strcasecmp(entry->d_name, base.c_str()) == 0) spellings.push_back(entry->d_name);
-    }
-    closedir(dir);
-  }
-  for (const std::string& spelling : spellings) {
+  for (const std::string& spelling : Spellings(name_)) {
     std::string path = directory + spelling;
     if (path != keep) (void)system_->Unlink(path.c_str());
   }
