@@ -423,9 +423,7 @@ TEST_F(DeleteStopTest, ReplantedTemporaryNameNeverReachesItsVictim) {
   EXPECT_EQ(removed + stopped, deletes);
   EXPECT_EQ(ReadFile("victim"), victim);
   EXPECT_FALSE(std::filesystem::is_symlink("MERKO.DAT"));
-  std::string expected;
-  for (int seed = removed + 1; seed <= count; ++seed) expected += RecordString(SampleRecord(seed));
-  EXPECT_TRUE(ReadFile("MERKO.DAT") == expected);
+  EXPECT_TRUE(ReadFile("MERKO.DAT") == testing::Records(removed + 1, count));
 }
 
 }  // namespace

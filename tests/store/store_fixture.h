@@ -54,12 +54,15 @@ inline std::string RecordString(const TaskRecord& record) {
   return {bytes.begin(), bytes.end()};
 }
 
-// Records 1 to `count`, the seeds being their numbers.
-inline std::string SampleFile(int count) {
+// Records `first` to `last`, the seeds being their numbers.
+inline std::string Records(int first, int last) {
   std::string bytes;
-  for (int seed = 1; seed <= count; ++seed) bytes += RecordString(SampleRecord(seed));
+  for (int seed = first; seed <= last; ++seed) bytes += RecordString(SampleRecord(seed));
   return bytes;
 }
+
+// Records 1 to `count`.
+inline std::string SampleFile(int count) { return Records(1, count); }
 
 inline void WriteFile(const std::string& name, std::string_view bytes) {
   std::ofstream out(name, std::ios::binary | std::ios::trunc);

@@ -26,18 +26,12 @@ namespace merko {
 namespace {
 
 using testing::ReadFile;
+using testing::Records;
 using testing::RecordString;
 using testing::SampleFile;
 using testing::SampleRecord;
 using testing::StatusText;
 using testing::WriteFile;
-
-// Records `first` to `last`, the seeds being their numbers.
-std::string Records(int first, int last) {
-  std::string bytes;
-  for (int seed = first; seed <= last; ++seed) bytes += RecordString(SampleRecord(seed));
-  return bytes;
-}
 
 // Runs `body` in a process of its own; it ends with status 0 when `body` returns.
 pid_t Spawn(const std::function<void()>& body) {
