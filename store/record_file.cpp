@@ -318,32 +318,28 @@ std::int64_t RecordFile::Position() {
   return position_ / static_cast<std::int64_t>(recordSize_);
 }
 
-std::int64_t RecordFile::Length() {
+bool RecordFile::Measure(off_t& length) {
   if (fd_ < 0) {
     Fail(FileNotOpen);
-    return 0;
+    return false;
   }
-  off_t length = 0;
   if (system_->Length(fd_, length) != 0) {
     Fail(IoCodeFromErrno(errno, false));
-    return 0;
+    return false;
   }
-  return length;
+  return true;
+}
+
+std::int64_t RecordFile::Length() {
+  off_t length = 0;
+  return Measure(length) ? length : 0;
 }
 
 std::int64_t RecordFile::Count() { return Length() / static_cast<std::int64_t>(recordSize_); }
 
 bool RecordFile::AtEnd() {
-  if (fd_ < 0) {
-    Fail(FileNotOpen);
-    return false;
-  }
   off_t length = 0;
-  if (system_->Length(fd_, length) != 0) {
-    Fail(IoCodeFromErrno(errno, false));
-    return false;
-  }
-  return position_ >= length;
+  return Measure(length) && position_ >= length;
 }
 
 void RecordFile::Flush() {

@@ -102,6 +102,8 @@ class RecordFile {
  private:
   void OpenWith(int flags, int access, bool writing);
   [[nodiscard]] bool StillNamed();
+  // The open file's length in bytes; false, with the code pending, when it cannot be had.
+  [[nodiscard]] bool Measure(off_t& length);
 
   std::size_t recordSize_;
   FileSystem* system_;
