@@ -176,12 +176,12 @@ bool RecordFile::StillNamed() {
 
 void RecordFile::Lock(LockKind kind) {
   int operation = kind == LockKind::Shared ? LOCK_SH : LOCK_EX;
+  if (fd_ < 0) {
+    Fail(FileNotOpen);
+    return;
+  }
   int turnsWithoutWait = 0;
   for (;;) {
-    if (fd_ < 0) {
-      Fail(FileNotOpen);
-      return;
-    }
     // First without waiting, so that a turn tells whether another instance held the lock.
     int result = system_->Lock(fd_, operation | LOCK_NB);
     const bool waited = result != 0 && errno == EWOULDBLOCK;
@@ -205,6 +205,7 @@ void RecordFile::Lock(LockKind kind) {
     // The descriptor of the replaced file is given up whatever its close answers.
     system_->Close(fd_);
     fd_ = -1;
+    // A file opened again is open: every failure of the open leaves its code.
     OpenWith(openFlags_, openAccess_, openAccess_ != O_RDONLY);
     if (PendingIoError() != 0) return;
   }
