@@ -126,7 +126,8 @@ void RecordFile::OpenWith(int flags, int access, bool writing) {
   }
   fd_ = fd;
   position_ = 0;
-  openFlags_ = flags & ~(O_TRUNC | O_EXCL);
+  // The lock's open of a replaced file never cuts the file it finds.
+  openFlags_ = flags & ~O_TRUNC;
   openAccess_ = access;
 }
 
