@@ -319,6 +319,10 @@ TEST_F(LockWaitTest, LocksAreHeldWhileTheFileIsWorkedAndNeverWhileAKeyIsAwaited)
     Call At;
     bool SharedAllowed;
   };
+  auto deleteSecond = [this](RecordFile& file) {
+    terminal.Line("2");
+    DeleteTask(console, file);
+  };
   const Case cases[] = {
       {"list and load",
        [this](RecordFile& file) {
@@ -336,18 +340,8 @@ TEST_F(LockWaitTest, LocksAreHeldWhileTheFileIsWorkedAndNeverWhileAKeyIsAwaited)
          SaveTask(console, testing::SampleMatrix(5), 3, file);
        },
        Call::WriteAt, false},
-      {"delete copy",
-       [this](RecordFile& file) {
-         terminal.Line("2");
-         DeleteTask(console, file);
-       },
-       Call::WriteAt, false},
-      {"delete rename",
-       [this](RecordFile& file) {
-         terminal.Line("2");
-         DeleteTask(console, file);
-       },
-       Call::Rename, false},
+      {"delete copy", deleteSecond, Call::WriteAt, false},
+      {"delete rename", deleteSecond, Call::Rename, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
