@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/file.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -26,30 +25,14 @@ namespace merko {
 namespace {
 
 using testing::ReadFile;
+using testing::Reap;
 using testing::Records;
 using testing::RecordString;
 using testing::SampleFile;
 using testing::SampleRecord;
+using testing::Spawn;
 using testing::StatusText;
 using testing::WriteFile;
-
-// Runs `body` in a process of its own; it ends with status 0 when `body` returns.
-pid_t Spawn(const std::function<void()>& body) {
-  std::fflush(stdout);
-  pid_t pid = fork();
-  if (pid == 0) {
-    body();
-    _exit(0);
-  }
-  return pid;
-}
-
-// The exit status of the process, or -1 after a signal.
-int Reap(pid_t pid) {
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // The steps of one instance, without its dialogs: the save of record `seed` and the delete of
 // record k.
