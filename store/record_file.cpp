@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <vector>
 
 #include "console/io_error.h"
@@ -29,13 +28,27 @@ bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// The name's parts: "dir/" (or "") and the last part.
-std::string DirectoryPart(const std::string& name) {
-  std::size_t slash = name.rfind('/');
-  return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+// The names of the entries in the name's directory that equal its last part without regard to
+// case; none when the directory cannot be read.
+std::vector<std::string> Spellings(const std::string& name) {
+  std::string directory = DirectoryPart(name);
+  std::string base = name.substr(directory.size());
+  std::vector<std::string> spellings;
+  if (DIR* dir = opendir(directory.empty() ? "." : directory.c_str())) {
+    while (dirent* entry = readdir(dir)) {
+      if (strcasecmp(entry->d_name, base.c_str()) == 0) spellings.push_back(entry->d_name);
+    }
+    closedir(dir);
+  }
+  return spellings;
 }
 
 }  // namespace
+
+std::string DirectoryPart(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
 
 int IoCodeFromErrno(int error, bool writing) {
   switch (error) {
@@ -59,20 +72,10 @@ RecordFile::~RecordFile() {
 
 void RecordFile::Assign(std::string name) { name_ = std::move(name); }
 
-std::string RecordFile::Directory() const { return DirectoryPart(name_); }
-
 std::string RecordFile::ResolvedPath() const {
-  std::string directory = Directory();
-  std::string base = name_.substr(directory.size());
-  DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
-  if (dir == nullptr) return name_;
-  std::string found;
-  while (dirent* entry = readdir(dir)) {
-    if (strcasecmp(entry->d_name, base.c_str()) != 0) continue;
-    if (found.empty() || std::strcmp(entry->d_name, found.c_str()) < 0) found = entry->d_name;
-  }
-  closedir(dir);
-  return found.empty() ? name_ : directory + found;
+  std::vector<std::string> spellings = Spellings(name_);
+  if (spellings.empty()) return name_;
+  return DirectoryPart(name_) + *std::min_element(spellings.begin(), spellings.end());
 }
 
 std::string RecordFile::LinkTarget() const {
@@ -123,7 +126,8 @@ void RecordFile::OpenWith(int flags, int access, bool writing) {
   }
   fd_ = fd;
   position_ = 0;
-  openFlags_ = flags & ~(O_TRUNC | O_EXCL);
+  // The lock's open of a replaced file never cuts the file it finds.
+  openFlags_ = flags & ~O_TRUNC;
   openAccess_ = access;
 }
 
@@ -173,12 +177,12 @@ bool RecordFile::StillNamed() {
 
 void RecordFile::Lock(LockKind kind) {
   int operation = kind == LockKind::Shared ? LOCK_SH : LOCK_EX;
+  if (fd_ < 0) {
+    Fail(FileNotOpen);
+    return;
+  }
   int turnsWithoutWait = 0;
   for (;;) {
-    if (fd_ < 0) {
-      Fail(FileNotOpen);
-      return;
-    }
     // First without waiting, so that a turn tells whether another instance held the lock.
     int result = system_->Lock(fd_, operation | LOCK_NB);
     const bool waited = result != 0 && errno == EWOULDBLOCK;
@@ -202,6 +206,7 @@ void RecordFile::Lock(LockKind kind) {
     // The descriptor of the replaced file is given up whatever its close answers.
     system_->Close(fd_);
     fd_ = -1;
+    // A file opened again is open: every failure of the open leaves its code.
     OpenWith(openFlags_, openAccess_, openAccess_ != O_RDONLY);
     if (PendingIoError() != 0) return;
   }
@@ -315,32 +320,28 @@ std::int64_t RecordFile::Position() {
   return position_ / static_cast<std::int64_t>(recordSize_);
 }
 
-std::int64_t RecordFile::Length() {
+bool RecordFile::Measure(off_t& length) {
   if (fd_ < 0) {
     Fail(FileNotOpen);
-    return 0;
+    return false;
   }
-  off_t length = 0;
   if (system_->Length(fd_, length) != 0) {
     Fail(IoCodeFromErrno(errno, false));
-    return 0;
+    return false;
   }
-  return length;
+  return true;
+}
+
+std::int64_t RecordFile::Length() {
+  off_t length = 0;
+  return Measure(length) ? length : 0;
 }
 
 std::int64_t RecordFile::Count() { return Length() / static_cast<std::int64_t>(recordSize_); }
 
 bool RecordFile::AtEnd() {
-  if (fd_ < 0) {
-    Fail(FileNotOpen);
-    return false;
-  }
   off_t length = 0;
-  if (system_->Length(fd_, length) != 0) {
-    Fail(IoCodeFromErrno(errno, false));
-    return false;
-  }
-  return position_ >= length;
+  return Measure(length) && position_ >= length;
 }
 
 void RecordFile::Flush() {
@@ -374,16 +375,8 @@ void RecordFile::Close() {
 }
 
 void RecordFile::EraseEverySpelling(const std::string& keep) {
-  std::string directory = Directory();
-  std::string base = name_.substr(directory.size());
-  std::vector<std::string> spellings;
-  if (DIR* dir = opendir(directory.empty() ? "." : directory.c_str())) {
-    while (dirent* entry = readdir(dir)) {
-      if (strcasecmp(entry->d_name, base.c_str()) == 0) spellings.push_back(entry->d_name);
-    }
-    closedir(dir);
-  }
-  for (const std::string& spelling : spellings) {
+  std::string directory = DirectoryPart(name_);
+  for (const std::string& spelling : Spellings(name_)) {
     std::string path = directory + spelling;
     if (path != keep) (void)system_->Unlink(path.c_str());
   }
@@ -404,7 +397,7 @@ void RecordFile::RenameOver(const std::string& path) {
 }
 
 void RecordFile::FlushDirectory() {
-  if (system_->SyncDirectory(Directory().c_str()) != 0) Fail(IoCodeFromErrno(errno, true));
+  if (system_->SyncDirectory(DirectoryPart(name_).c_str()) != 0) Fail(IoCodeFromErrno(errno, true));
 }
 
 }  // namespace merko

@@ -98,12 +98,12 @@ class RecordFile {
   // The file the name reaches: ResolvedPath, with every symbolic link it is followed to its end.
   // The last link's own target when the links go round.
   [[nodiscard]] std::string LinkTarget() const;
-  // The directory part of the name, with its "/"; "" for the current directory.
-  [[nodiscard]] std::string Directory() const;
 
  private:
   void OpenWith(int flags, int access, bool writing);
   [[nodiscard]] bool StillNamed();
+  // The open file's length in bytes; false, with the code pending, when it cannot be had.
+  [[nodiscard]] bool Measure(off_t& length);
 
   std::size_t recordSize_;
   FileSystem* system_;
@@ -113,6 +113,9 @@ class RecordFile {
   int openAccess_ = 0;
   std::int64_t position_ = 0;  // bytes
 };
+
+// The directory part of a path, with its "/"; "" for the current directory.
+[[nodiscard]] std::string DirectoryPart(const std::string& path);
 
 // Maps an errno value onto the program's error codes; `writing` chooses the device write fault
 // over the read fault for EIO.

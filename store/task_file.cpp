@@ -18,6 +18,30 @@ struct FirstFailure {
   }
 };
 
+// The file is left closed and no code stays pending: the failure that counts is taken already.
+void CloseAfterFailure(RecordFile& taskFile) {
+  if (taskFile.IsOpen()) taskFile.Close();
+  (void)TakeIoResult();
+}
+
+// A save reported as failed must not have stored its record, even when the record reached the
+// disk before the failure: it is taken out again while it is still the last one.
+void TakeBack(RecordFile& taskFile, std::int64_t count, const TaskRecordBytes& bytes) {
+  taskFile.Open();
+  taskFile.Lock(RecordFile::LockKind::Exclusive);
+  if (PendingIoError() == 0 &&
+      taskFile.Length() == (count + 1) * static_cast<std::int64_t>(kTaskRecordSize)) {
+    TaskRecordBytes last{};
+    taskFile.Seek(count);
+    taskFile.Read(last);
+    if (PendingIoError() == 0 && last == bytes) {
+      TerminatingSignalsHeld held;
+      taskFile.Truncate(count);
+    }
+  }
+  CloseAfterFailure(taskFile);
+}
+
 }  // namespace
 
 void PrepareTaskFile(RecordFile& taskFile) {
@@ -39,29 +63,6 @@ void PrepareTaskFile(RecordFile& taskFile) {
   CheckIo(places::kCloseTaskFileAtStart);
 }
 
-namespace {
-
-// A save reported as failed must not have stored its record, even when the record reached the
-// disk before the failure: it is taken out again while it is still the last one.
-void TakeBack(RecordFile& taskFile, std::int64_t count, const TaskRecordBytes& bytes) {
-  taskFile.Open();
-  taskFile.Lock(RecordFile::LockKind::Exclusive);
-  if (PendingIoError() == 0 &&
-      taskFile.Length() == (count + 1) * static_cast<std::int64_t>(kTaskRecordSize)) {
-    TaskRecordBytes last{};
-    taskFile.Seek(count);
-    taskFile.Read(last);
-    if (PendingIoError() == 0 && last == bytes) {
-      TerminatingSignalsHeld held;
-      taskFile.Truncate(count);
-    }
-  }
-  if (taskFile.IsOpen()) taskFile.Close();
-  (void)TakeIoResult();
-}
-
-}  // namespace
-
 int AppendRecord(RecordFile& taskFile, const TaskRecordBytes& bytes) {
   FirstFailure failure;
   taskFile.Assign(kTaskFileName);
@@ -78,8 +79,7 @@ int AppendRecord(RecordFile& taskFile, const TaskRecordBytes& bytes) {
   }
   if (failure.Code != 0) {
     // Without the count there is nothing known to cut back to; nothing has been written.
-    if (taskFile.IsOpen()) taskFile.Close();
-    (void)TakeIoResult();
+    CloseAfterFailure(taskFile);
     return failure.Code;
   }
   {

@@ -36,11 +36,10 @@ void CopyRange(RecordFile& temp, std::span<const std::uint8_t> block, std::int64
   StopDiscarding(temp, places::kDeleteWrite);
 }
 
-}  // namespace
-
-bool CopyAllBut(RecordFile& taskFile, RecordFile& temp, std::int64_t k) {
+// Copies every record but record k (1-based), in their order, from the task file (at record 0)
+// to the temporary file. A stop removes the temporary file first.
+void CopyAllBut(RecordFile& taskFile, RecordFile& temp, std::int64_t k) {
   std::array<std::uint8_t, kBlockRecords * kTaskRecordSize> block;
-  bool removed = false;
   bool atEnd = false;
   do {
     std::size_t got = taskFile.ReadRecords(block);
@@ -52,15 +51,15 @@ bool CopyAllBut(RecordFile& taskFile, RecordFile& temp, std::int64_t k) {
     if (k >= first && k <= last) {
       CopyRange(temp, read, first, first, k - 1);
       CopyRange(temp, read, first, k + 1, last);
-      removed = true;
     } else {
       CopyRange(temp, read, first, first, last);
     }
     atEnd = taskFile.AtEnd();
     StopDiscarding(temp, places::kDeleteEndTest);
   } while (!atEnd);
-  return removed;
 }
+
+}  // namespace
 
 Removal RemoveTask(RecordFile& taskFile, std::int64_t k) {
   // Another instance's save or delete ends first; then the number is checked against the file
@@ -86,10 +85,8 @@ Removal RemoveTask(RecordFile& taskFile, std::int64_t k) {
   CheckIo(places::kDeleteStatus);
   // The file the task file's name leads to is replaced, beside it: a link to it stays a link.
   std::string target = taskFile.LinkTarget();
-  std::size_t slash = target.rfind('/');
   RecordFile temp(kTaskRecordSize, taskFile.System());
-  temp.Assign((slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) +
-              kTempFileName);
+  temp.Assign(DirectoryPart(target) + kTempFileName);
   // No spelling of the temporary name may stay to be opened in its place, and none is opened
   // through: whatever is there by the time of the create, even a link, fails the delete, and
   // is not this delete's to remove.
@@ -98,7 +95,7 @@ Removal RemoveTask(RecordFile& taskFile, std::int64_t k) {
   CheckIo(places::kDeleteCreateTemp);
   temp.TakeOwnership(model);
   StopDiscarding(temp, places::kDeleteTempOwner);
-  (void)CopyAllBut(taskFile, temp, k);
+  CopyAllBut(taskFile, temp, k);
   // The new file must be whole on the disk before it takes the old one's place.
   temp.Flush();
   StopDiscarding(temp, places::kDeleteFlush);

@@ -9,11 +9,6 @@
 
 namespace merko {
 
-// Copies every record but record k (1-based), in their order, from the task file (at record 0)
-// to the temporary file; true when record k was met and left out. A stop removes the temporary
-// file first.
-bool CopyAllBut(RecordFile& taskFile, RecordFile& temp, std::int64_t k);
-
 enum class Removal { Removed, NoSuchTask };
 
 // Takes record k out of the task file, which is open for writing at record 0, under an exclusive

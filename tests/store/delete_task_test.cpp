@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -388,9 +387,7 @@ TEST_F(DeleteStopTest, ReplantedTemporaryNameNeverReachesItsVictim) {
   WriteFile("MERKO.DAT", SampleFile(count));
   const std::string victim = "victim bytes";
   WriteFile("victim", victim);
-  std::fflush(stdout);
-  pid_t planter = fork();
-  if (planter == 0) {
+  pid_t planter = testing::Spawn([] {
     // Now at full speed, now with pauses, so that some deletes find the name and some do not.
     for (unsigned turn = 0;; ++turn) {
       if (turn % 2 == 0) {
@@ -400,7 +397,7 @@ TEST_F(DeleteStopTest, ReplantedTemporaryNameNeverReachesItsVictim) {
       }
       if (turn % 64 >= 32) usleep(turn % 7 * 50);
     }
-  }
+  });
   int removed = 0;
   int stopped = 0;
   for (int i = 0; i < deletes; ++i) {
@@ -419,13 +416,11 @@ TEST_F(DeleteStopTest, ReplantedTemporaryNameNeverReachesItsVictim) {
     }
   }
   kill(planter, SIGKILL);
-  waitpid(planter, nullptr, 0);
+  (void)testing::Reap(planter);
   EXPECT_EQ(removed + stopped, deletes);
   EXPECT_EQ(ReadFile("victim"), victim);
   EXPECT_FALSE(std::filesystem::is_symlink("MERKO.DAT"));
-  std::string expected;
-  for (int seed = removed + 1; seed <= count; ++seed) expected += RecordString(SampleRecord(seed));
-  EXPECT_TRUE(ReadFile("MERKO.DAT") == expected);
+  EXPECT_TRUE(ReadFile("MERKO.DAT") == testing::Records(removed + 1, count));
 }
 
 }  // namespace

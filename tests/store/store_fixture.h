@@ -54,12 +54,15 @@ inline std::string RecordString(const TaskRecord& record) {
   return {bytes.begin(), bytes.end()};
 }
 
-// Records 1 to `count`, the seeds being their numbers.
-inline std::string SampleFile(int count) {
+// Records `first` to `last`, the seeds being their numbers.
+inline std::string Records(int first, int last) {
   std::string bytes;
-  for (int seed = 1; seed <= count; ++seed) bytes += RecordString(SampleRecord(seed));
+  for (int seed = first; seed <= last; ++seed) bytes += RecordString(SampleRecord(seed));
   return bytes;
 }
+
+// Records 1 to `count`.
+inline std::string SampleFile(int count) { return Records(1, count); }
 
 inline void WriteFile(const std::string& name, std::string_view bytes) {
   std::ofstream out(name, std::ios::binary | std::ios::trunc);
@@ -137,20 +140,36 @@ struct ChildResult {
   std::string Output;
 };
 
+// Runs `body` in a process of its own, beside this one; it ends with status 0 when `body`
+// returns.
+inline pid_t Spawn(const std::function<void()>& body) {
+  std::fflush(stdout);
+  pid_t pid = fork();
+  if (pid == 0) {
+    body();
+    _exit(0);
+  }
+  return pid;
+}
+
+// Waits for the process; its exit status, or -1 after a signal.
+inline int Reap(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 // Runs `body` in a child process whose standard output is captured; a `body` that returns ends
 // the child with status 0. For everything that may end the program with the I/O error stop.
 inline ChildResult RunInChild(const std::function<void()>& body) {
   int pipeEnds[2];
   if (pipe(pipeEnds) != 0) return {};
-  std::fflush(stdout);
-  pid_t pid = fork();
-  if (pid == 0) {
+  pid_t pid = Spawn([&] {
     close(pipeEnds[0]);
     dup2(pipeEnds[1], STDOUT_FILENO);
     body();
     std::fflush(stdout);
-    _exit(0);
-  }
+  });
   close(pipeEnds[1]);
   ChildResult result;
   char buffer[512];

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/file.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -26,36 +25,14 @@ namespace merko {
 namespace {
 
 using testing::ReadFile;
+using testing::Reap;
+using testing::Records;
 using testing::RecordString;
 using testing::SampleFile;
 using testing::SampleRecord;
+using testing::Spawn;
 using testing::StatusText;
 using testing::WriteFile;
-
-// Records `first` to `last`, the seeds being their numbers.
-std::string Records(int first, int last) {
-  std::string bytes;
-  for (int seed = first; seed <= last; ++seed) bytes += RecordString(SampleRecord(seed));
-  return bytes;
-}
-
-// Runs `body` in a process of its own; it ends with status 0 when `body` returns.
-pid_t Spawn(const std::function<void()>& body) {
-  std::fflush(stdout);
-  pid_t pid = fork();
-  if (pid == 0) {
-    body();
-    _exit(0);
-  }
-  return pid;
-}
-
-// The exit status of the process, or -1 after a signal.
-int Reap(pid_t pid) {
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // The steps of one instance, without its dialogs: the save of record `seed` and the delete of
 // record k.
@@ -325,6 +302,10 @@ TEST_F(LockWaitTest, LocksAreHeldWhileTheFileIsWorkedAndNeverWhileAKeyIsAwaited)
     Call At;
     bool SharedAllowed;
   };
+  auto deleteSecond = [this](RecordFile& file) {
+    terminal.Line("2");
+    DeleteTask(console, file);
+  };
   const Case cases[] = {
       {"list and load",
        [this](RecordFile& file) {
@@ -342,18 +323,8 @@ TEST_F(LockWaitTest, LocksAreHeldWhileTheFileIsWorkedAndNeverWhileAKeyIsAwaited)
          SaveTask(console, testing::SampleMatrix(5), 3, file);
        },
        Call::WriteAt, false},
-      {"delete copy",
-       [this](RecordFile& file) {
-         terminal.Line("2");
-         DeleteTask(console, file);
-       },
-       Call::WriteAt, false},
-      {"delete rename",
-       [this](RecordFile& file) {
-         terminal.Line("2");
-         DeleteTask(console, file);
-       },
-       Call::Rename, false},
+      {"delete copy", deleteSecond, Call::WriteAt, false},
+      {"delete rename", deleteSecond, Call::Rename, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
