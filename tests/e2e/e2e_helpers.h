@@ -56,6 +56,13 @@ inline int BellCount(const PtySession& session) {
   return count;
 }
 
+// Rows 4 to 24 hold the frame's sides and blanks between them.
+inline void ExpectBlankWorkArea(const PtySession& session) {
+  for (int row = 4; row <= 24; ++row) {
+    EXPECT_EQ(session.RowText(row, 1, 80), "║" + Blanks(78) + "║") << "row " << row;
+  }
+}
+
 // Rows 1 to 24 as the frame draws them, and the key line in row 25, each cell in its colour.
 inline void ExpectStartupScreen(const PtySession& session) {
   SCOPED_TRACE("the screen:\n" + session.ScreenText());
@@ -66,9 +73,7 @@ inline void ExpectStartupScreen(const PtySession& session) {
   EXPECT_EQ(session.RowText(2, 2, 10), "MERKO 2.0");
   EXPECT_EQ(session.RowText(2, 21, 60), "Lineare Algebra - MERKOscher Algorithmus");
   EXPECT_EQ(session.RowText(3, 1, 80), "╠" + Repeat("═", 78) + "╣");
-  for (int row = 4; row <= 24; ++row) {
-    EXPECT_EQ(session.RowText(row, 1, 80), "║" + Blanks(78) + "║") << "row " << row;
-  }
+  ExpectBlankWorkArea(session);
   EXPECT_EQ(session.RowText(25, 1, 79), kKeyLine);
   EXPECT_EQ(session.RowText(25, 80, 80), " ");
 

@@ -87,9 +87,7 @@ TEST(MatrixE2e, AnswerOfOneWithoutASystemLeavesNoneSoSolvingRefuses) {
   session.Type("1\r");
   ASSERT_TRUE(WaitForKeyLine(session));
   ASSERT_TRUE(session.Settle());
-  for (int row = 4; row <= 24; ++row) {
-    EXPECT_EQ(session.RowText(row, 1, 80), "║" + Blanks(78) + "║") << "row " << row;
-  }
+  ExpectBlankWorkArea(session);
 
   const int bells = BellCount(session);
   session.Press(PtyKey::F8);
@@ -100,9 +98,7 @@ TEST(MatrixE2e, AnswerOfOneWithoutASystemLeavesNoneSoSolvingRefuses) {
   session.Press(PtyKey::F7);
   ASSERT_TRUE(session.WaitForText(25, kNoMatrix)) << session.ScreenText();
   ASSERT_TRUE(WaitForKeyLine(session));
-  for (int row = 4; row <= 24; ++row) {
-    EXPECT_EQ(session.RowText(row, 1, 80), "║" + Blanks(78) + "║") << "row " << row;
-  }
+  ExpectBlankWorkArea(session);
   EXPECT_EQ(session.ReadFile("MERKO.DAT"), "");
 }
 
@@ -216,9 +212,7 @@ TEST(MatrixE2e, CommandsThatBringNoSystemKeepTheCurrentOne) {
          ASSERT_TRUE(WaitForKeyLine(session));
          ASSERT_TRUE(session.Settle());
          // Back at the menu with a blank work area, the system kept behind it.
-         for (int row = 4; row <= 24; ++row) {
-           EXPECT_EQ(session.RowText(row, 1, 80), "║" + Blanks(78) + "║") << "row " << row;
-         }
+         ExpectBlankWorkArea(session);
        },
        asEntered, kEntered},
   };

@@ -186,12 +186,11 @@ TEST(StoreEndToEnd, PipeAsTheTaskFileIsLeftAlone) {
   PtySession session;
   ASSERT_EQ(mkfifo(session.Path("MERKO.DAT").c_str(), 0644), 0);
   ASSERT_TRUE(StartToMenu(session));
-  const std::string blankRow = "║" + Blanks(78) + "║";
   for (PtyKey key : {PtyKey::F3, PtyKey::F4}) {
     session.Press(key);
     ASSERT_TRUE(session.Settle());
     EXPECT_TRUE(KeyLineShown(session)) << session.ScreenText();
-    for (int row = 4; row <= 24; ++row) EXPECT_EQ(session.RowText(row), blankRow) << row;
+    ExpectBlankWorkArea(session);
   }
   ASSERT_NO_FATAL_FAILURE(TypeSystem(session, {{"1", "2", "3"}, {"4", "5", "6"}}));
   ASSERT_TRUE(WaitForKeyLine(session));
