@@ -20,6 +20,8 @@ inline constexpr std::string_view kKeyLine =
     "F1-Hilf F2-Sav F3-Lad F4-reMov F5-Neu F6-Korr F7-Zeig F8-Rech F9-DR-AUS ESC:End";
 inline constexpr std::string_view kEndQuestion = "Programm wirklich beenden ? (j/n) ";
 inline constexpr std::string_view kNoMatrix = "Bitte zuerst eine Matrix eingeben !";
+inline constexpr std::string_view kSingleStep = "Einzelschritt-Modus ? (j/n) ";
+inline constexpr std::string_view kDecimals = "Wie viele Nachkommastellen (0..18) ? ";
 
 // The key line stands in row 25 as the menu draws it.
 inline bool KeyLineShown(const PtySession& session) {
@@ -47,6 +49,14 @@ inline void EndProgram(PtySession& session) {
   session.Type("j");
   ASSERT_TRUE(session.WaitForExit()) << session.ScreenText();
   EXPECT_EQ(session.ExitCode(), 0);
+}
+
+// F8 at the menu with a system entered, and `singleStep` ("j" or "n") as the answer to the
+// single-step question.
+inline void PressSolve(PtySession& session, std::string_view singleStep) {
+  session.Press(PtyKey::F8);
+  ASSERT_TRUE(session.WaitForText(25, kSingleStep)) << session.ScreenText();
+  session.Type(singleStep);
 }
 
 // The number of bells the program has rung so far.

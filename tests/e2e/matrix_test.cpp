@@ -180,9 +180,8 @@ TEST(MatrixE2e, CommandsThatBringNoSystemKeepTheCurrentOne) {
   const Case cases[] = {
       {"F8, then F3 answered -1",
        [](PtySession& session) {
-         session.Press(PtyKey::F8);
-         AnswerPrompt(session, "Einzelschritt-Modus ? (j/n) ", "n");
-         AnswerPrompt(session, "Wie viele Nachkommastellen (0..18) ? ", "2\r");
+         ASSERT_NO_FATAL_FAILURE(PressSolve(session, "n"));
+         AnswerPrompt(session, kDecimals, "2\r");
          ASSERT_TRUE(WaitForKeyLine(session));
          session.Press(PtyKey::F3);
          AnswerPrompt(session, kEditionQuestion, "n");

@@ -35,8 +35,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kSingleStep = "Einzelschritt-Modus ? (j/n) ";
-constexpr std::string_view kDecimals = "Wie viele Nachkommastellen (0..18) ? ";
 constexpr std::string_view kNotReady = "Drucker nicht bereit ! ";
 constexpr std::string_view kPrinterOn = "F9-DR-AN  ESC:End";
 constexpr std::string_view kPrinterOff = "F9-DR-AUS ESC:End";
@@ -242,9 +240,7 @@ void SolveUpToDecimals(PtySession& session, const std::vector<std::vector<std::s
                        std::string_view keyLineEnd) {
   ASSERT_NO_FATAL_FAILURE(TypeSystem(session, rows));
   ASSERT_TRUE(WaitForStatus(session, keyLineEnd));
-  session.Press(PtyKey::F8);
-  ASSERT_TRUE(session.WaitForText(25, kSingleStep)) << session.ScreenText();
-  session.Type("n");
+  ASSERT_NO_FATAL_FAILURE(PressSolve(session, "n"));
   ASSERT_TRUE(session.WaitForText(25, kDecimals)) << session.ScreenText();
 }
 
@@ -303,9 +299,7 @@ TEST(PrintE2e, AnOverflowingSolveSubmitsNoJob) {
   ASSERT_TRUE(StartWithPrinterOn(session));
   ASSERT_NO_FATAL_FAILURE(TypeSystem(session, {{"1", "0", "0"}, {"0", "1E-30", "1E30"}}));
   ASSERT_TRUE(WaitForStatus(session, kPrinterOn));
-  session.Press(PtyKey::F8);
-  ASSERT_TRUE(session.WaitForText(25, kSingleStep)) << session.ScreenText();
-  session.Type("n");
+  ASSERT_NO_FATAL_FAILURE(PressSolve(session, "n"));
   ASSERT_TRUE(session.WaitForText(25, "Zahlenbereich überschritten !")) << session.ScreenText();
   ASSERT_TRUE(WaitForStatus(session, kPrinterOn));
   // No report below the system on the screen either.
