@@ -244,6 +244,13 @@ void SolveUpToDecimals(PtySession& session, const std::vector<std::vector<std::s
   ASSERT_TRUE(session.WaitForText(25, kDecimals)) << session.ScreenText();
 }
 
+// Solves the system with two decimals while the printer is on: the report goes to the spooler.
+void SolveToPaper(PtySession& session, const std::vector<std::vector<std::string>>& rows) {
+  ASSERT_NO_FATAL_FAILURE(SolveUpToDecimals(session, rows, kPrinterOn));
+  session.Type("2\r");
+  ASSERT_TRUE(WaitForStatus(session, kPrinterOn));
+}
+
 TEST(PrintE2e, TheReportIsPrintedAsOneJobOfTheDefaultQueue) {
   PrivateSpooler spooler;
   if (!spooler.Ready()) GTEST_SKIP() << "no private print spooler here: " << spooler.Problem();
@@ -251,10 +258,7 @@ TEST(PrintE2e, TheReportIsPrintedAsOneJobOfTheDefaultQueue) {
   PtySession session(PtyOptions{}.WithEnvironment("CUPS_SERVER", spooler.Socket()));
   ASSERT_TRUE(StartWithPrinterOn(session));
 
-  ASSERT_NO_FATAL_FAILURE(
-      SolveUpToDecimals(session, {{"2", "1", "3"}, {"1", "3", "5"}}, kPrinterOn));
-  session.Type("2\r");
-  ASSERT_TRUE(WaitForStatus(session, kPrinterOn));
+  ASSERT_NO_FATAL_FAILURE(SolveToPaper(session, {{"2", "1", "3"}, {"1", "3", "5"}}));
 
   EXPECT_EQ(spooler.WaitForJob(),
             "\r\n"
@@ -311,10 +315,7 @@ TEST(PrintE2e, AnOverflowingSolveSubmitsNoJob) {
 
   // The next solve is the one job that comes out: had the first been sent, its sheet with the
   // title alone would stand in front.
-  ASSERT_NO_FATAL_FAILURE(
-      SolveUpToDecimals(session, {{"2", "1", "3"}, {"1", "3", "5"}}, kPrinterOn));
-  session.Type("2\r");
-  ASSERT_TRUE(WaitForStatus(session, kPrinterOn));
+  ASSERT_NO_FATAL_FAILURE(SolveToPaper(session, {{"2", "1", "3"}, {"1", "3", "5"}}));
   const std::string jobs = spooler.WaitForJob();
   EXPECT_EQ(jobs.find("\r\n    Lösung linearer Gleichungssysteme\r\n"), 0u) << jobs;
   EXPECT_EQ(jobs.find("Lösung linearer", 10), std::string::npos) << jobs;
@@ -331,10 +332,7 @@ TEST(PrintE2e, AnIllConditionedSystemIsPrintedWithTheNote) {
 
   PtySession session(PtyOptions{}.WithEnvironment("CUPS_SERVER", spooler.Socket()));
   ASSERT_TRUE(StartWithPrinterOn(session));
-  ASSERT_NO_FATAL_FAILURE(
-      SolveUpToDecimals(session, {{"1", "1", "2"}, {"1", "1.000001", "2.000001"}}, kPrinterOn));
-  session.Type("2\r");
-  ASSERT_TRUE(WaitForStatus(session, kPrinterOn));
+  ASSERT_NO_FATAL_FAILURE(SolveToPaper(session, {{"1", "1", "2"}, {"1", "1.000001", "2.000001"}}));
 
   // The note follows the column's bottom line; the printed report's last line end follows it.
   EXPECT_EQ(spooler.WaitForJob(),
