@@ -92,6 +92,13 @@ bool NoteShown(const PtySession& session) {
   return false;
 }
 
+// Starts the program in a window one row short or smaller, and waits for the note.
+::testing::AssertionResult StartToTheNote(PtySession& session) {
+  if (!session.Start()) return ::testing::AssertionFailure() << "the program did not start";
+  if (session.WaitFor([&] { return NoteShown(session); })) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "no note; the screen:\n" << session.ScreenText();
+}
+
 // ESC, the one key the note takes, ends the program and leaves a usable terminal.
 void LeaveTheNote(PtySession& session) {
   session.Press(PtyKey::Escape);
@@ -102,8 +109,7 @@ void LeaveTheNote(PtySession& session) {
 
 TEST(WindowOneRowShort, IsAskedToGrowAndShowsTheNoteWhenItDoesNot) {
   PtySession session(PtyOptions().WithWindow(80, 24));
-  ASSERT_TRUE(session.Start());
-  ASSERT_TRUE(session.WaitFor([&] { return NoteShown(session); })) << session.ScreenText();
+  ASSERT_TRUE(StartToTheNote(session));
   EXPECT_NE(session.RawOutput().find(kResizeRequest), std::string::npos);
   EXPECT_EQ(session.RowText(1, 1, 60),
             "Bitte das Fenster auf mindestens 80 x 25 Zeichen vergrößern.");
@@ -114,8 +120,7 @@ TEST(WindowOneRowShort, IsAskedToGrowAndShowsTheNoteWhenItDoesNot) {
 
 TEST(WindowOneRowShort, NoteWrapsOnANarrowWindowAndOtherKeysDoNothing) {
   PtySession session(PtyOptions().WithWindow(40, 20));
-  ASSERT_TRUE(session.Start());
-  ASSERT_TRUE(session.WaitFor([&] { return NoteShown(session); })) << session.ScreenText();
+  ASSERT_TRUE(StartToTheNote(session));
   EXPECT_NE(session.RawOutput().find(kResizeRequest), std::string::npos);
   // The note's first sentence takes two rows at 40 columns; the way out stands below them.
   EXPECT_EQ(session.RowText(3, 1, 24), kHowToLeave) << session.ScreenText();
@@ -148,8 +153,7 @@ TEST(WindowOneRowShort, AWiderWindowKeepsItsWidth) {
 
 TEST(WindowOneRowShort, OnlyAnXtermIsAskedToGrow) {
   PtySession session(PtyOptions().WithWindow(80, 24).WithEnvironment("TERM", "linux"));
-  ASSERT_TRUE(session.Start());
-  ASSERT_TRUE(session.WaitFor([&] { return NoteShown(session); })) << session.ScreenText();
+  ASSERT_TRUE(StartToTheNote(session));
   EXPECT_EQ(session.RawOutput().find("\x1b[8;"), std::string::npos);
 }
 
