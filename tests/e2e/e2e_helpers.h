@@ -20,6 +20,8 @@ inline constexpr std::string_view kKeyLine =
     "F1-Hilf F2-Sav F3-Lad F4-reMov F5-Neu F6-Korr F7-Zeig F8-Rech F9-DR-AUS ESC:End";
 inline constexpr std::string_view kEndQuestion = "Programm wirklich beenden ? (j/n) ";
 inline constexpr std::string_view kNoMatrix = "Bitte zuerst eine Matrix eingeben !";
+inline constexpr std::string_view kSingleStep = "Einzelschritt-Modus ? (j/n) ";
+inline constexpr std::string_view kDecimals = "Wie viele Nachkommastellen (0..18) ? ";
 
 // The key line stands in row 25 as the menu draws it.
 inline bool KeyLineShown(const PtySession& session) {
@@ -49,11 +51,26 @@ inline void EndProgram(PtySession& session) {
   EXPECT_EQ(session.ExitCode(), 0);
 }
 
+// F8 at the menu with a system entered, and `singleStep` ("j" or "n") as the answer to the
+// single-step question.
+inline void PressSolve(PtySession& session, std::string_view singleStep) {
+  session.Press(PtyKey::F8);
+  ASSERT_TRUE(session.WaitForText(25, kSingleStep)) << session.ScreenText();
+  session.Type(singleStep);
+}
+
 // The number of bells the program has rung so far.
 inline int BellCount(const PtySession& session) {
   int count = 0;
   for (char c : session.RawOutput()) count += c == '\a' ? 1 : 0;
   return count;
+}
+
+// Rows 4 to 24 hold the frame's sides and blanks between them.
+inline void ExpectBlankWorkArea(const PtySession& session) {
+  for (int row = 4; row <= 24; ++row) {
+    EXPECT_EQ(session.RowText(row, 1, 80), "║" + Blanks(78) + "║") << "row " << row;
+  }
 }
 
 // Rows 1 to 24 as the frame draws them, and the key line in row 25, each cell in its colour.
@@ -66,9 +83,7 @@ inline void ExpectStartupScreen(const PtySession& session) {
   EXPECT_EQ(session.RowText(2, 2, 10), "MERKO 2.0");
   EXPECT_EQ(session.RowText(2, 21, 60), "Lineare Algebra - MERKOscher Algorithmus");
   EXPECT_EQ(session.RowText(3, 1, 80), "╠" + Repeat("═", 78) + "╣");
-  for (int row = 4; row <= 24; ++row) {
-    EXPECT_EQ(session.RowText(row, 1, 80), "║" + Blanks(78) + "║") << "row " << row;
-  }
+  ExpectBlankWorkArea(session);
   EXPECT_EQ(session.RowText(25, 1, 79), kKeyLine);
   EXPECT_EQ(session.RowText(25, 80, 80), " ");
 

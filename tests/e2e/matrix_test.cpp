@@ -50,9 +50,7 @@ void ExpectGrid(const PtySession& session, std::string_view heading, int fieldAt
 TEST(MatrixE2e, NewSystemOnTheGridThenShownAsEntered) {
   PtySession session;
   ASSERT_TRUE(StartToMenu(session));
-  session.Press(PtyKey::F5);
-  ASSERT_TRUE(session.WaitForText(25, kCountPrompt)) << session.ScreenText();
-  session.Type("2\r");
+  ASSERT_NO_FATAL_FAILURE(BeginSystem(session, "2"));
   ASSERT_TRUE(session.WaitForText(5, kEntryHeading, 8)) << session.ScreenText();
   ASSERT_TRUE(WaitForCursor(session, FieldColumn(1), FieldRow(1)));
   ASSERT_TRUE(session.Settle());  // the cursor may arrive before the blanked field
@@ -82,14 +80,10 @@ TEST(MatrixE2e, NewSystemOnTheGridThenShownAsEntered) {
 TEST(MatrixE2e, AnswerOfOneWithoutASystemLeavesNoneSoSolvingRefuses) {
   PtySession session;
   ASSERT_TRUE(StartToMenu(session));
-  session.Press(PtyKey::F5);
-  ASSERT_TRUE(session.WaitForText(25, kCountPrompt)) << session.ScreenText();
-  session.Type("1\r");
+  ASSERT_NO_FATAL_FAILURE(BeginSystem(session, "1"));
   ASSERT_TRUE(WaitForKeyLine(session));
   ASSERT_TRUE(session.Settle());
-  for (int row = 4; row <= 24; ++row) {
-    EXPECT_EQ(session.RowText(row, 1, 80), "║" + Blanks(78) + "║") << "row " << row;
-  }
+  ExpectBlankWorkArea(session);
 
   const int bells = BellCount(session);
   session.Press(PtyKey::F8);
@@ -100,9 +94,7 @@ TEST(MatrixE2e, AnswerOfOneWithoutASystemLeavesNoneSoSolvingRefuses) {
   session.Press(PtyKey::F7);
   ASSERT_TRUE(session.WaitForText(25, kNoMatrix)) << session.ScreenText();
   ASSERT_TRUE(WaitForKeyLine(session));
-  for (int row = 4; row <= 24; ++row) {
-    EXPECT_EQ(session.RowText(row, 1, 80), "║" + Blanks(78) + "║") << "row " << row;
-  }
+  ExpectBlankWorkArea(session);
   EXPECT_EQ(session.ReadFile("MERKO.DAT"), "");
 }
 
@@ -184,9 +176,8 @@ TEST(MatrixE2e, CommandsThatBringNoSystemKeepTheCurrentOne) {
   const Case cases[] = {
       {"F8, then F3 answered -1",
        [](PtySession& session) {
-         session.Press(PtyKey::F8);
-         AnswerPrompt(session, "Einzelschritt-Modus ? (j/n) ", "n");
-         AnswerPrompt(session, "Wie viele Nachkommastellen (0..18) ? ", "2\r");
+         ASSERT_NO_FATAL_FAILURE(PressSolve(session, "n"));
+         AnswerPrompt(session, kDecimals, "2\r");
          ASSERT_TRUE(WaitForKeyLine(session));
          session.Press(PtyKey::F3);
          AnswerPrompt(session, kEditionQuestion, "n");
@@ -211,14 +202,11 @@ TEST(MatrixE2e, CommandsThatBringNoSystemKeepTheCurrentOne) {
        {1.5L, -2, 3, 4, 0.25L, -7.5L}},
       {"F5 answered 0",
        [](PtySession& session) {
-         session.Press(PtyKey::F5);
-         AnswerPrompt(session, kCountPrompt, "0\r");
+         ASSERT_NO_FATAL_FAILURE(BeginSystem(session, "0"));
          ASSERT_TRUE(WaitForKeyLine(session));
          ASSERT_TRUE(session.Settle());
          // Back at the menu with a blank work area, the system kept behind it.
-         for (int row = 4; row <= 24; ++row) {
-           EXPECT_EQ(session.RowText(row, 1, 80), "║" + Blanks(78) + "║") << "row " << row;
-         }
+         ExpectBlankWorkArea(session);
        },
        asEntered, kEntered},
   };
@@ -251,9 +239,7 @@ TEST(MatrixE2e, CommandsThatBringNoSystemKeepTheCurrentOne) {
 TEST(MatrixE2e, KeysWithoutEffectInAFieldDoNothing) {
   PtySession session;
   ASSERT_TRUE(StartToMenu(session));
-  session.Press(PtyKey::F5);
-  ASSERT_TRUE(session.WaitForText(25, kCountPrompt)) << session.ScreenText();
-  session.Type("2\r");
+  ASSERT_NO_FATAL_FAILURE(BeginSystem(session, "2"));
   ASSERT_TRUE(WaitForCursor(session, FieldColumn(1), FieldRow(1)));
   session.Type("3");
   ASSERT_TRUE(session.WaitForText(FieldRow(1), "3", FieldColumn(1))) << session.ScreenText();

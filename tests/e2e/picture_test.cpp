@@ -10,9 +10,9 @@
 #include <sstream>
 #include <string>
 
+#include "e2e/e2e_helpers.h"
 #include "support/pty_session.h"
 #include "support/screen_svg.h"
-#include "support/type_system.h"
 
 namespace merko::testing {
 namespace {
@@ -90,13 +90,10 @@ TEST(ScreenSvg, ReverseVideoAndDefaultColoursFallBackToTheConsolePalette) {
 // single-step trace.
 TEST(Picture, ScreenAfterSolvingAnUnderdeterminedSystem) {
   PtySession session;
-  ASSERT_TRUE(session.Start());
-  ASSERT_TRUE(session.WaitForText(25, "ESC:End")) << session.ScreenText();
+  ASSERT_TRUE(StartToMenu(session));
   ASSERT_NO_FATAL_FAILURE(
       TypeSystem(session, {{"1", "1", "1", "1"}, {"2", "2", "2", "2"}, {"3", "3", "3", "3"}}));
-  session.Press(PtyKey::F8);
-  ASSERT_TRUE(session.WaitForText(25, "Einzelschritt-Modus")) << session.ScreenText();
-  session.Type("n");
+  ASSERT_NO_FATAL_FAILURE(PressSolve(session, "n"));
   ASSERT_TRUE(session.WaitFor([&] {
     return session.ScreenText().find("der Form:") != std::string::npos &&
            session.RowText(25).find("ESC:End") != std::string::npos;

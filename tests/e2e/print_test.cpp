@@ -35,8 +35,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kSingleStep = "Einzelschritt-Modus ? (j/n) ";
-constexpr std::string_view kDecimals = "Wie viele Nachkommastellen (0..18) ? ";
 constexpr std::string_view kNotReady = "Drucker nicht bereit ! ";
 constexpr std::string_view kPrinterOn = "F9-DR-AN  ESC:End";
 constexpr std::string_view kPrinterOff = "F9-DR-AUS ESC:End";
@@ -242,10 +240,15 @@ void SolveUpToDecimals(PtySession& session, const std::vector<std::vector<std::s
                        std::string_view keyLineEnd) {
   ASSERT_NO_FATAL_FAILURE(TypeSystem(session, rows));
   ASSERT_TRUE(WaitForStatus(session, keyLineEnd));
-  session.Press(PtyKey::F8);
-  ASSERT_TRUE(session.WaitForText(25, kSingleStep)) << session.ScreenText();
-  session.Type("n");
+  ASSERT_NO_FATAL_FAILURE(PressSolve(session, "n"));
   ASSERT_TRUE(session.WaitForText(25, kDecimals)) << session.ScreenText();
+}
+
+// Solves the system with two decimals while the printer is on: the report goes to the spooler.
+void SolveToPaper(PtySession& session, const std::vector<std::vector<std::string>>& rows) {
+  ASSERT_NO_FATAL_FAILURE(SolveUpToDecimals(session, rows, kPrinterOn));
+  session.Type("2\r");
+  ASSERT_TRUE(WaitForStatus(session, kPrinterOn));
 }
 
 TEST(PrintE2e, TheReportIsPrintedAsOneJobOfTheDefaultQueue) {
@@ -255,10 +258,7 @@ TEST(PrintE2e, TheReportIsPrintedAsOneJobOfTheDefaultQueue) {
   PtySession session(PtyOptions{}.WithEnvironment("CUPS_SERVER", spooler.Socket()));
   ASSERT_TRUE(StartWithPrinterOn(session));
 
-  ASSERT_NO_FATAL_FAILURE(
-      SolveUpToDecimals(session, {{"2", "1", "3"}, {"1", "3", "5"}}, kPrinterOn));
-  session.Type("2\r");
-  ASSERT_TRUE(WaitForStatus(session, kPrinterOn));
+  ASSERT_NO_FATAL_FAILURE(SolveToPaper(session, {{"2", "1", "3"}, {"1", "3", "5"}}));
 
   EXPECT_EQ(spooler.WaitForJob(),
             "\r\n"
@@ -303,9 +303,7 @@ TEST(PrintE2e, AnOverflowingSolveSubmitsNoJob) {
   ASSERT_TRUE(StartWithPrinterOn(session));
   ASSERT_NO_FATAL_FAILURE(TypeSystem(session, {{"1", "0", "0"}, {"0", "1E-30", "1E30"}}));
   ASSERT_TRUE(WaitForStatus(session, kPrinterOn));
-  session.Press(PtyKey::F8);
-  ASSERT_TRUE(session.WaitForText(25, kSingleStep)) << session.ScreenText();
-  session.Type("n");
+  ASSERT_NO_FATAL_FAILURE(PressSolve(session, "n"));
   ASSERT_TRUE(session.WaitForText(25, "Zahlenbereich überschritten !")) << session.ScreenText();
   ASSERT_TRUE(WaitForStatus(session, kPrinterOn));
   // No report below the system on the screen either.
@@ -317,10 +315,7 @@ TEST(PrintE2e, AnOverflowingSolveSubmitsNoJob) {
 
   // The next solve is the one job that comes out: had the first been sent, its sheet with the
   // title alone would stand in front.
-  ASSERT_NO_FATAL_FAILURE(
-      SolveUpToDecimals(session, {{"2", "1", "3"}, {"1", "3", "5"}}, kPrinterOn));
-  session.Type("2\r");
-  ASSERT_TRUE(WaitForStatus(session, kPrinterOn));
+  ASSERT_NO_FATAL_FAILURE(SolveToPaper(session, {{"2", "1", "3"}, {"1", "3", "5"}}));
   const std::string jobs = spooler.WaitForJob();
   EXPECT_EQ(jobs.find("\r\n    Lösung linearer Gleichungssysteme\r\n"), 0u) << jobs;
   EXPECT_EQ(jobs.find("Lösung linearer", 10), std::string::npos) << jobs;
@@ -337,10 +332,7 @@ TEST(PrintE2e, AnIllConditionedSystemIsPrintedWithTheNote) {
 
   PtySession session(PtyOptions{}.WithEnvironment("CUPS_SERVER", spooler.Socket()));
   ASSERT_TRUE(StartWithPrinterOn(session));
-  ASSERT_NO_FATAL_FAILURE(
-      SolveUpToDecimals(session, {{"1", "1", "2"}, {"1", "1.000001", "2.000001"}}, kPrinterOn));
-  session.Type("2\r");
-  ASSERT_TRUE(WaitForStatus(session, kPrinterOn));
+  ASSERT_NO_FATAL_FAILURE(SolveToPaper(session, {{"1", "1", "2"}, {"1", "1.000001", "2.000001"}}));
 
   // The note follows the column's bottom line; the printed report's last line end follows it.
   EXPECT_EQ(spooler.WaitForJob(),

@@ -13,8 +13,6 @@
 namespace merko::testing {
 namespace {
 
-constexpr std::string_view kSingleStep = "Einzelschritt-Modus ? (j/n) ";
-constexpr std::string_view kDecimals = "Wie viele Nachkommastellen (0..18) ? ";
 constexpr std::string_view kPause = " Weiter mit < RETURN > !! ";
 constexpr std::string_view kNote =
     "      Hinweis: Das LGS ist schlecht konditioniert, die Lösung ist unsicher.";
@@ -26,9 +24,18 @@ void StartSolving(PtySession& session, const std::vector<std::vector<std::string
   ASSERT_TRUE(StartToMenu(session));
   ASSERT_NO_FATAL_FAILURE(TypeSystem(session, rows));
   ASSERT_TRUE(WaitForKeyLine(session));
-  session.Press(PtyKey::F8);
-  ASSERT_TRUE(session.WaitForText(25, kSingleStep)) << session.ScreenText();
-  session.Type(singleStep);
+  ASSERT_NO_FATAL_FAILURE(PressSolve(session, singleStep));
+}
+
+// From a fresh start: the system solved without the single-step trace, the answer to the decimals
+// question `decimals`; returns with the report drawn and the menu back.
+void SolveWithDecimals(PtySession& session, const std::vector<std::vector<std::string>>& rows,
+                       const std::string& decimals) {
+  ASSERT_NO_FATAL_FAILURE(StartSolving(session, rows, "n"));
+  ASSERT_TRUE(session.WaitForText(25, kDecimals)) << session.ScreenText();
+  session.Type(decimals + "\r");
+  ASSERT_TRUE(WaitForKeyLine(session));
+  ASSERT_TRUE(session.Settle());
 }
 
 // Screen columns 2 to 1 + width of a row: the work window from its first column.
@@ -38,11 +45,7 @@ std::string Window(const PtySession& session, int row, int width) {
 
 TEST(SolveE2e, WithoutSingleStepTheDecimalsAreAskedAndTheColumnStandsBelowTheSystem) {
   PtySession session;
-  ASSERT_NO_FATAL_FAILURE(StartSolving(session, {{"2", "1", "3"}, {"1", "3", "5"}}, "n"));
-  ASSERT_TRUE(session.WaitForText(25, kDecimals)) << session.ScreenText();
-  session.Type("2\r");
-  ASSERT_TRUE(WaitForKeyLine(session));
-  ASSERT_TRUE(session.Settle());
+  ASSERT_NO_FATAL_FAILURE(SolveWithDecimals(session, {{"2", "1", "3"}, {"1", "3", "5"}}, "2"));
 
   SCOPED_TRACE("the screen:\n" + session.ScreenText());
   // The system as entered, then the report from window row n + 7.
@@ -59,11 +62,7 @@ TEST(SolveE2e, WithoutSingleStepTheDecimalsAreAskedAndTheColumnStandsBelowTheSys
 TEST(SolveE2e, AnIllConditionedSystemGetsTheNoteBelowTheColumn) {
   PtySession session;
   ASSERT_NO_FATAL_FAILURE(
-      StartSolving(session, {{"1", "1", "2"}, {"1", "1.000001", "2.000001"}}, "n"));
-  ASSERT_TRUE(session.WaitForText(25, kDecimals)) << session.ScreenText();
-  session.Type("2\r");
-  ASSERT_TRUE(WaitForKeyLine(session));
-  ASSERT_TRUE(session.Settle());
+      SolveWithDecimals(session, {{"1", "1", "2"}, {"1", "1.000001", "2.000001"}}, "2"));
 
   SCOPED_TRACE("the screen:\n" + session.ScreenText());
   EXPECT_EQ(Window(session, 15, 21), "      →    │   1.00 │");
@@ -147,11 +146,8 @@ TEST(SolveE2e, RemaindersAndTinyPivotsGetTheExactAnswer) {
   }
   {
     PtySession session;
-    ASSERT_NO_FATAL_FAILURE(StartSolving(session, {{"1E-30", "1", "1"}, {"1", "1", "2"}}, "n"));
-    ASSERT_TRUE(session.WaitForText(25, kDecimals)) << session.ScreenText();
-    session.Type("12\r");
-    ASSERT_TRUE(WaitForKeyLine(session));
-    ASSERT_TRUE(session.Settle());
+    ASSERT_NO_FATAL_FAILURE(
+        SolveWithDecimals(session, {{"1E-30", "1", "1"}, {"1", "1", "2"}}, "12"));
     SCOPED_TRACE("the screen:\n" + session.ScreenText());
     EXPECT_EQ(Window(session, 15, 31), "      →    │   1.000000000000 │");
     EXPECT_EQ(Window(session, 16, 31), "      x =  │   1.000000000000 │");

@@ -48,6 +48,20 @@ std::string AllText(const PtySession& session) {
   return text;
 }
 
+// The note that asks for 80 x 25 stands where the menu was.
+bool SizeNoteShown(const PtySession& session) {
+  const std::string text = AllText(session);
+  return text.find("80 x 25") != std::string::npos && text.find("F1-Hilf") == std::string::npos;
+}
+
+// Brings the window back to 80x25: the whole first screen is drawn again.
+void EnlargeToTheStartupScreen(PtySession& session) {
+  session.Resize(80, 25);
+  ASSERT_TRUE(WaitForKeyLine(session));
+  ASSERT_TRUE(session.Settle());
+  ExpectStartupScreen(session);
+}
+
 TEST(StartupScreen, SmallTerminalShowsNoteUntilEnlarged) {
   struct Size {
     int Columns;
@@ -66,10 +80,7 @@ TEST(StartupScreen, SmallTerminalShowsNoteUntilEnlarged) {
     EXPECT_EQ(AllText(session).find("MERKO"), std::string::npos) << session.ScreenText();
     EXPECT_EQ(AllText(session).find("F1-Hilf"), std::string::npos) << session.ScreenText();
 
-    session.Resize(80, 25);
-    ASSERT_TRUE(WaitForKeyLine(session));
-    ASSERT_TRUE(session.Settle());
-    ExpectStartupScreen(session);
+    ASSERT_NO_FATAL_FAILURE(EnlargeToTheStartupScreen(session));
     EndThroughMenu(session);
   }
 }
@@ -81,10 +92,7 @@ TEST(StartupScreen, ShrinkingAndEnlargingAgainRedrawsTheScreen) {
   ASSERT_TRUE(session.WaitFor([&] {
     return AllText(session).find("F1-Hilf") == std::string::npos;
   })) << session.ScreenText();
-  session.Resize(80, 25);
-  ASSERT_TRUE(WaitForKeyLine(session));
-  ASSERT_TRUE(session.Settle());
-  ExpectStartupScreen(session);
+  ASSERT_NO_FATAL_FAILURE(EnlargeToTheStartupScreen(session));
   EndThroughMenu(session);
 }
 
@@ -101,18 +109,10 @@ TEST(StartupScreen, ResizeDuringAMessageIsTakenAfterIt) {
     session.Resize(70, 20);
     if (backBeforeTheEnd) {
       ASSERT_TRUE(session.Settle(100));
-      session.Resize(80, 25);
     } else {
-      ASSERT_TRUE(session.WaitFor([&] {
-        const std::string text = AllText(session);
-        return text.find("80 x 25") != std::string::npos &&
-               text.find("F1-Hilf") == std::string::npos;
-      })) << session.ScreenText();
-      session.Resize(80, 25);
+      ASSERT_TRUE(session.WaitFor([&] { return SizeNoteShown(session); })) << session.ScreenText();
     }
-    ASSERT_TRUE(WaitForKeyLine(session));
-    ASSERT_TRUE(session.Settle());
-    ExpectStartupScreen(session);
+    ASSERT_NO_FATAL_FAILURE(EnlargeToTheStartupScreen(session));
     EndThroughMenu(session);
   }
 }
@@ -261,15 +261,9 @@ TEST(Suspension, AWindowMadeTooSmallMeanwhileShowsTheNoteOnResumption) {
   session.Resize(70, 20);
   ASSERT_TRUE(session.Settle());
   session.Type("fg\r");
-  ASSERT_TRUE(session.WaitFor([&] {
-    const std::string text = AllText(session);
-    return session.AltScreenActive() && text.find("80 x 25") != std::string::npos &&
-           text.find("F1-Hilf") == std::string::npos;
-  })) << session.ScreenText();
-  session.Resize(80, 25);
-  ASSERT_TRUE(WaitForKeyLine(session));
-  ASSERT_TRUE(session.Settle());
-  ExpectStartupScreen(session);
+  ASSERT_TRUE(session.WaitFor([&] { return session.AltScreenActive() && SizeNoteShown(session); }))
+      << session.ScreenText();
+  ASSERT_NO_FATAL_FAILURE(EnlargeToTheStartupScreen(session));
 }
 
 }  // namespace

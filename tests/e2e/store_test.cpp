@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "e2e/e2e_helpers.h"
@@ -54,6 +55,35 @@ std::string ListLine(int number, std::string_view title) {
   return ::testing::AssertionSuccess();
 }
 
+// The open list shows these titles, numbered from 1 in row 5 on, and a blank row below them.
+void ExpectListed(const PtySession& session, const std::vector<std::string_view>& titles) {
+  SCOPED_TRACE("the screen:\n" + session.ScreenText());
+  int row = 5;
+  for (std::string_view title : titles) {
+    EXPECT_EQ(session.RowText(row, 2, 46), ListLine(row - 4, title)) << "row " << row;
+    ++row;
+  }
+  EXPECT_EQ(session.RowText(row, 2, 46), Blanks(45)) << "row " << row;
+}
+
+// Loads task 2 from the open list: the menu is back and shows the system whose row 1 ends in 26.
+void LoadSecondTask(PtySession& session) {
+  session.Type("2\r");
+  ASSERT_TRUE(WaitForKeyLine(session));
+  ASSERT_TRUE(session.WaitForText(5, "Das lineare Gleichungssystem lautet:"))
+      << session.ScreenText();
+  EXPECT_NE(session.RowText(9).find(" 26.00"), std::string::npos) << session.ScreenText();
+}
+
+// Deletes the first task with F4; the menu is back.
+void DeleteFirstTask(PtySession& session) {
+  session.Press(PtyKey::F4);
+  ASSERT_TRUE(session.WaitForText(25, "Welche Aufgabe löschen ? (0-keine)"))
+      << session.ScreenText();
+  session.Type("1\r");
+  ASSERT_TRUE(WaitForKeyLine(session));
+}
+
 TEST(StoreEndToEnd, LoadSaveListAndDeleteOnDisk) {
   PtySession session;
   session.WriteFile("MERKO.DAT", Record(1, "Erste") + Record(2, "Zweite"));
@@ -62,13 +92,8 @@ TEST(StoreEndToEnd, LoadSaveListAndDeleteOnDisk) {
   // List and load record 2.
   ASSERT_TRUE(OpenList(session));
   EXPECT_EQ(session.RowText(4, 2, 46), Blanks(13) + "Liste der gespeicherten Aufgaben");
-  EXPECT_EQ(session.RowText(5, 2, 46), ListLine(1, "Erste"));
-  EXPECT_EQ(session.RowText(6, 2, 46), ListLine(2, "Zweite"));
-  session.Type("2\r");
-  ASSERT_TRUE(WaitForKeyLine(session));
-  ASSERT_TRUE(session.WaitForText(5, "Das lineare Gleichungssystem lautet:"))
-      << session.ScreenText();
-  EXPECT_NE(session.RowText(9).find(" 26.00"), std::string::npos) << session.ScreenText();
+  ExpectListed(session, {"Erste", "Zweite"});
+  ASSERT_NO_FATAL_FAILURE(LoadSecondTask(session));
 
   // Save the loaded system under a new title.
   session.Press(PtyKey::F2);
@@ -81,19 +106,13 @@ TEST(StoreEndToEnd, LoadSaveListAndDeleteOnDisk) {
             Record(1, "Erste") + Record(2, "Zweite") + Record(2, "Kopie"));
 
   // Delete record 1: the others move forward, and no temporary file is left.
-  session.Press(PtyKey::F4);
-  ASSERT_TRUE(session.WaitForText(25, "Welche Aufgabe löschen ? (0-keine)"))
-      << session.ScreenText();
-  session.Type("1\r");
-  ASSERT_TRUE(WaitForKeyLine(session));
+  ASSERT_NO_FATAL_FAILURE(DeleteFirstTask(session));
   EXPECT_EQ(session.ReadFile("MERKO.DAT"), Record(2, "Zweite") + Record(2, "Kopie"));
   EXPECT_EQ(session.Files(), std::vector<std::string>{"MERKO.DAT"});
 
   // The list shows the file as it now is.
   ASSERT_TRUE(OpenList(session));
-  EXPECT_EQ(session.RowText(5, 2, 46), ListLine(1, "Zweite"));
-  EXPECT_EQ(session.RowText(6, 2, 46), ListLine(2, "Kopie"));
-  EXPECT_EQ(session.RowText(7, 2, 46), Blanks(45));
+  ExpectListed(session, {"Zweite", "Kopie"});
   session.Type("-1\r");
   ASSERT_TRUE(WaitForKeyLine(session));
 
@@ -145,11 +164,7 @@ TEST(StoreEndToEnd, DeleteThroughALinkKeepsTheLinkAndTheMode) {
   std::filesystem::create_symlink("shared/tasks.dat", session.Path("MERKO.DAT"));
   ASSERT_TRUE(StartToMenu(session));
 
-  session.Press(PtyKey::F4);
-  ASSERT_TRUE(session.WaitForText(25, "Welche Aufgabe löschen ? (0-keine)"))
-      << session.ScreenText();
-  session.Type("1\r");
-  ASSERT_TRUE(WaitForKeyLine(session));
+  ASSERT_NO_FATAL_FAILURE(DeleteFirstTask(session));
   EXPECT_EQ(session.ReadFile("shared/tasks.dat"), Record(2, "Zweite"));
   EXPECT_TRUE(std::filesystem::is_symlink(session.Path("MERKO.DAT")));
   EXPECT_EQ(session.Files(), (std::vector<std::string>{"MERKO.DAT", "shared"}));
@@ -159,8 +174,7 @@ TEST(StoreEndToEnd, DeleteThroughALinkKeepsTheLinkAndTheMode) {
   EXPECT_EQ(info.st_mode & 07777, 0640u);
 
   ASSERT_TRUE(OpenList(session));
-  EXPECT_EQ(session.RowText(5, 2, 46), ListLine(1, "Zweite"));
-  EXPECT_EQ(session.RowText(6, 2, 46), Blanks(45));
+  ExpectListed(session, {"Zweite"});
   session.Type("-1\r");
   ASSERT_TRUE(WaitForKeyLine(session));
   EndProgram(session);
@@ -172,12 +186,11 @@ TEST(StoreEndToEnd, PipeAsTheTaskFileIsLeftAlone) {
   PtySession session;
   ASSERT_EQ(mkfifo(session.Path("MERKO.DAT").c_str(), 0644), 0);
   ASSERT_TRUE(StartToMenu(session));
-  const std::string blankRow = "║" + Blanks(78) + "║";
   for (PtyKey key : {PtyKey::F3, PtyKey::F4}) {
     session.Press(key);
     ASSERT_TRUE(session.Settle());
     EXPECT_TRUE(KeyLineShown(session)) << session.ScreenText();
-    for (int row = 4; row <= 24; ++row) EXPECT_EQ(session.RowText(row), blankRow) << row;
+    ExpectBlankWorkArea(session);
   }
   ASSERT_NO_FATAL_FAILURE(TypeSystem(session, {{"1", "2", "3"}, {"4", "5", "6"}}));
   ASSERT_TRUE(WaitForKeyLine(session));
@@ -224,13 +237,8 @@ TEST(StoreEndToEnd, ReadOnlyTaskFileIsListedButNotDeleted) {
   ASSERT_TRUE(StartToMenu(session));
 
   ASSERT_TRUE(OpenList(session));
-  EXPECT_EQ(session.RowText(5, 2, 46), ListLine(1, "Erste"));
-  EXPECT_EQ(session.RowText(6, 2, 46), ListLine(2, "Zweite"));
-  session.Type("2\r");
-  ASSERT_TRUE(WaitForKeyLine(session));
-  ASSERT_TRUE(session.WaitForText(5, "Das lineare Gleichungssystem lautet:"))
-      << session.ScreenText();
-  EXPECT_NE(session.RowText(9).find(" 26.00"), std::string::npos) << session.ScreenText();
+  ExpectListed(session, {"Erste", "Zweite"});
+  ASSERT_NO_FATAL_FAILURE(LoadSecondTask(session));
 
   session.Press(PtyKey::F4);
   ASSERT_TRUE(session.WaitForText(25, "Löschen nicht möglich ! (Fehler 5)"))

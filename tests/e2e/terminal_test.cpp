@@ -92,26 +92,36 @@ bool NoteShown(const PtySession& session) {
   return false;
 }
 
-TEST(WindowOneRowShort, IsAskedToGrowAndShowsTheNoteWhenItDoesNot) {
-  PtySession session(PtyOptions().WithWindow(80, 24));
-  ASSERT_TRUE(session.Start());
-  ASSERT_TRUE(session.WaitFor([&] { return NoteShown(session); })) << session.ScreenText();
-  EXPECT_NE(session.RawOutput().find(kResizeRequest), std::string::npos);
-  EXPECT_EQ(session.RowText(1, 1, 60),
-            "Bitte das Fenster auf mindestens 80 x 25 Zeichen vergrößern.");
-  EXPECT_EQ(session.RowText(2, 1, 24), kHowToLeave);
+// Starts the program in a window one row short or smaller, and waits for the note.
+::testing::AssertionResult StartToTheNote(PtySession& session) {
+  if (!session.Start()) return ::testing::AssertionFailure() << "the program did not start";
+  if (session.WaitFor([&] { return NoteShown(session); })) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "no note; the screen:\n" << session.ScreenText();
+}
 
+// ESC, the one key the note takes, ends the program and leaves a usable terminal.
+void LeaveTheNote(PtySession& session) {
   session.Press(PtyKey::Escape);
   ASSERT_TRUE(session.WaitForExit()) << session.ScreenText();
   EXPECT_EQ(session.ExitCode(), 0);
   ExpectTerminalRestored(session);
 }
 
+TEST(WindowOneRowShort, IsAskedToGrowAndShowsTheNoteWhenItDoesNot) {
+  PtySession session(PtyOptions().WithWindow(80, 24));
+  ASSERT_TRUE(StartToTheNote(session));
+  EXPECT_NE(session.RawOutput().find(kResizeRequest), std::string::npos);
+  EXPECT_EQ(session.RowText(1, 1, 60),
+            "Bitte das Fenster auf mindestens 80 x 25 Zeichen vergrößern.");
+  EXPECT_EQ(session.RowText(2, 1, 24), kHowToLeave);
+
+  LeaveTheNote(session);
+}
+
 TEST(WindowOneRowShort, NoteWrapsOnANarrowWindowAndOtherKeysDoNothing) {
   PtySession session(PtyOptions().WithWindow(40, 20));
-  ASSERT_TRUE(session.Start());
-  ASSERT_TRUE(session.WaitFor([&] { return NoteShown(session); })) << session.ScreenText();
-  EXPECT_NE(session.RawOutput().find("\x1b[8;25;80t"), std::string::npos);
+  ASSERT_TRUE(StartToTheNote(session));
+  EXPECT_NE(session.RawOutput().find(kResizeRequest), std::string::npos);
   // The note's first sentence takes two rows at 40 columns; the way out stands below them.
   EXPECT_EQ(session.RowText(3, 1, 24), kHowToLeave) << session.ScreenText();
 
@@ -120,10 +130,7 @@ TEST(WindowOneRowShort, NoteWrapsOnANarrowWindowAndOtherKeysDoNothing) {
   session.Press(PtyKey::Return);
   ASSERT_TRUE(session.Settle());
   EXPECT_FALSE(session.Exited());
-  session.Press(PtyKey::Escape);
-  ASSERT_TRUE(session.WaitForExit()) << session.ScreenText();
-  EXPECT_EQ(session.ExitCode(), 0);
-  ExpectTerminalRestored(session);
+  LeaveTheNote(session);
 }
 
 TEST(WindowOneRowShort, GrowsWhenTheTerminalAnswersAndGoesOnToTheMenu) {
@@ -146,8 +153,7 @@ TEST(WindowOneRowShort, AWiderWindowKeepsItsWidth) {
 
 TEST(WindowOneRowShort, OnlyAnXtermIsAskedToGrow) {
   PtySession session(PtyOptions().WithWindow(80, 24).WithEnvironment("TERM", "linux"));
-  ASSERT_TRUE(session.Start());
-  ASSERT_TRUE(session.WaitFor([&] { return NoteShown(session); })) << session.ScreenText();
+  ASSERT_TRUE(StartToTheNote(session));
   EXPECT_EQ(session.RawOutput().find("\x1b[8;"), std::string::npos);
 }
 

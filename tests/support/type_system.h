@@ -43,11 +43,16 @@ inline void TypeElements(PtySession& session, const std::vector<std::vector<std:
   ASSERT_TRUE(session.WaitForText(25, "ESC:End")) << session.ScreenText();
 }
 
-// F5 at the menu with the rows of the augmented matrix.
-inline void TypeSystem(PtySession& session, const std::vector<std::vector<std::string>>& rows) {
+// F5 at the menu, answered with `count` and Return.
+inline void BeginSystem(PtySession& session, std::string_view count) {
   session.Press(PtyKey::F5);
   ASSERT_TRUE(session.WaitForText(25, kCountPrompt)) << session.ScreenText();
-  session.Type(std::to_string(rows.size()) + "\r");
+  session.Type(std::string(count) + "\r");
+}
+
+// F5 at the menu with the rows of the augmented matrix.
+inline void TypeSystem(PtySession& session, const std::vector<std::vector<std::string>>& rows) {
+  ASSERT_NO_FATAL_FAILURE(BeginSystem(session, std::to_string(rows.size())));
   ASSERT_NO_FATAL_FAILURE(TypeElements(session, rows));
 }
 
