@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -17,6 +18,7 @@
 #include "numeric/real6.h"
 #include "solver/back_substitute.h"
 #include "solver/eliminate.h"
+#include "solver/exact_solve.h"
 #include "solver/report_settings.h"
 
 namespace merko::bench {
@@ -114,9 +116,34 @@ void BmPlain(benchmark::State& state) {
   }
 }
 
+// The exact solve behind every report, on the system as entered. The wide system spreads its
+// values from 10^-30 to 10^30 and gives them 12 significant digits, so that the integers of the
+// fraction-free elimination grow as large as a typed system can make them.
+Matrix WideMatrix() {
+  Matrix m = SampleMatrix();
+  for (int i = 1; i <= kN; ++i) {
+    for (int j = 1; j <= kN + 1; ++j) {
+      const int power = ((i * 7 + j * 13) % 61) - 30;
+      const Extended digits = 1 + static_cast<Extended>((i * 131 + j * 977) % 1000003) / 1000003;
+      m[i][j] = ToReal6(m[i][j].Value() * digits * std::pow(10.0L, power));
+    }
+  }
+  return m;
+}
+
+void BmExact(benchmark::State& state, const Matrix& system) {
+  for (auto _ : state) {
+    ExactSolution exact = SolveExactly(system, kN);
+    benchmark::DoNotOptimize(exact);
+  }
+}
+
 BENCHMARK(BmReal6)->Name("Eliminate+BackSubstitute/n=9/six-byte rounding");
 BENCHMARK(BmPlain<double>)->Name("same steps/n=9/plain double");
 BENCHMARK(BmPlain<long double>)->Name("same steps/n=9/long double, no rounding");
+BENCHMARK_CAPTURE(BmExact, small, SampleMatrix())->Name("exact check/n=9/small integers");
+BENCHMARK_CAPTURE(BmExact, wide, WideMatrix())
+    ->Name("exact check/n=9/values 1e-30..1e30, 12 digits");
 
 // Keeps each benchmark's time per run so that the ratios can be printed after the table.
 class RatioReporter final : public benchmark::ConsoleReporter {
@@ -140,7 +167,9 @@ int main(int argc, char** argv) {
       "  method: Google Benchmark, CPU time per solve of one regular 9 x 9 system (one row "
       "exchange) from a fresh copy; the program's Eliminate (no trace, screen output) and "
       "BackSubstitute, every stored value rounded to six bytes, against the same steps in "
-      "plain double and in long double without rounding\n");
+      "plain double and in long double without rounding; and the exact solve that checks "
+      "every report (decimal reading of each entry, fraction-free elimination, exact back "
+      "substitution), for the same system and for one with values from 10^-30 to 10^30\n");
   std::fflush(stdout);
   benchmark::Initialize(&argc, argv);
   merko::bench::RatioReporter reporter;

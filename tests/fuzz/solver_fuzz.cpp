@@ -256,7 +256,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   channel.Text.clear();
   try {
-    merko::ReportSolution(console, report, input, a, static_cast<std::int16_t>(n), x, basis);
+    merko::ReportSolution(console, report, input, a, static_cast<std::int16_t>(n),
+                          {static_cast<std::int16_t>(k), false}, x, basis);
   } catch (const merko::testing::ScriptEnd&) {
     return 0;
   }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/printable_text.h"
+#include "solver/classify.h"
 #include "support/row_image.h"
 #include "support/scripted_terminal.h"
 #include "support/table.h"
@@ -51,6 +52,11 @@ Matrix ReducedWith(int n, int k) {
   return m;
 }
 
+// The six-byte verdict of a reduced matrix, as the solve command reports it when it stands.
+ReportedResult Verdict(const Matrix& reduced, int n) {
+  return {CountFreeVariables(reduced, static_cast<std::int16_t>(n)), false};
+}
+
 class ReportTest : public ::testing::Test {
  protected:
   testing::ScriptedTerminal term;
@@ -69,14 +75,14 @@ class ReportTest : public ::testing::Test {
                       bool singleStep) {
     channel.BindToPrinter();
     ReportSolution(console, {channel, 'D', singleStep}, entered, reduced,
-                   static_cast<std::int16_t>(n), x, basis);
+                   static_cast<std::int16_t>(n), Verdict(reduced, n), x, basis);
     return PrintableText(printer.Job);
   }
   void OnScreen(const Matrix& reduced, int n, const Vector& x, const Matrix& basis,
                 bool singleStep) {
     channel.BindToScreen();
     ReportSolution(console, {channel, 'B', singleStep}, entered, reduced,
-                   static_cast<std::int16_t>(n), x, basis);
+                   static_cast<std::int16_t>(n), Verdict(reduced, n), x, basis);
   }
   // A row of the work window, columns 1 to 78.
   std::string WindowRow(int row) { return RowText(console.Model(), row + 3, 2, 79); }
@@ -142,7 +148,7 @@ TEST_F(ReportTest, DecimalsSetTheFieldWidth) {
     ReportChannel channel(console, paper);
     channel.BindToPrinter();
     term.Line(c.Typed);
-    ReportSolution(console, {channel, 'D', false}, entered, ReducedWith(2, 0), 2,
+    ReportSolution(console, {channel, 'D', false}, entered, ReducedWith(2, 0), 2, {0, false},
                    VectorOf({0.5L, -2.25L}), {});
     const std::string text = PrintableText(paper.Job);
     const std::string blanks = Blanks(static_cast<int>(c.First.size()));
