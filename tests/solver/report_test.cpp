@@ -113,6 +113,7 @@ TEST_F(ReportTest, SolutionColumnForTwoVariablesOnTheScreen) {
   EXPECT_EQ(WindowRow(12, 21), "      →    │   0.80 │");
   EXPECT_EQ(WindowRow(13, 21), "      x =  │   1.40 │");
   EXPECT_EQ(WindowRow(14, 21), "           └        ┘");
+  EXPECT_EQ(WindowRow(15), Blanks(78)) << "a well-conditioned system gets no note";
   EXPECT_EQ(console.CursorRow(), 14);
   EXPECT_EQ(console.CursorColumn(), 22) << "no line end after the bottom line on the screen";
 }
@@ -209,6 +210,7 @@ TEST_F(ReportTest, AnIllConditionedSystemGetsTheNoteOnTheLineAfterTheColumn) {
   OnScreen(ReducedWith(2, 0), 2, x, {}, true);
   EXPECT_EQ(WindowRow(14, 25), "           └            ┘");
   EXPECT_EQ(WindowRow(15), note + Blanks(3));
+  EXPECT_EQ(WindowRow(16), Blanks(78));
   EXPECT_EQ(console.CursorRow(), 15);
   EXPECT_EQ(console.CursorColumn(), 76);
 
@@ -249,6 +251,19 @@ TEST_F(ReportTest, SolutionSetOfTwoFreeVariables) {
             "      x = │   0.000 │ + r │   0.000 │ + s │   1.000 │\r\n"
             "          │   0.000 │     │   1.000 │     │   0.000 │     \r\n"
             "          └         ┘     └         ┘     └         ┘     \r\n");
+
+  // On the screen the arrow points at the line of x, and no line end follows the bottom line.
+  OnScreen(ReducedWith(3, 2), 3, {}, basis, true);
+  EXPECT_EQ(WindowRow(10, 60), "      Die Lösungsmenge besteht aus allen Vektoren der Form: ");
+  EXPECT_EQ(WindowRow(11), Blanks(78));
+  EXPECT_EQ(WindowRow(12, 54), "          ┌         ┐     ┌         ┐     ┌         ┐ ");
+  EXPECT_EQ(WindowRow(13, 58), "      →   │   1.000 │     │  -1.000 │     │  -1.000 │     ");
+  EXPECT_EQ(WindowRow(14, 53), "      x = │   0.000 │ + r │   0.000 │ + s │   1.000 │");
+  EXPECT_EQ(WindowRow(15, 58), "          │   0.000 │     │   1.000 │     │   0.000 │     ");
+  EXPECT_EQ(WindowRow(16, 58), "          └         ┘     └         ┘     └         ┘     ");
+  EXPECT_EQ(WindowRow(17), Blanks(78));
+  EXPECT_EQ(console.CursorRow(), 16);
+  EXPECT_EQ(console.CursorColumn(), 59);
 }
 
 TEST_F(ReportTest, SolutionSetOfThreeFreeVariablesKeepsEveryVectorInItsColumns) {
