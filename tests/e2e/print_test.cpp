@@ -332,6 +332,23 @@ TEST(PrintE2e, AnIllConditionedSystemIsPrintedWithTheNote) {
   EndProgram(session);
 }
 
+TEST(PrintE2e, AnExactResultIsPrintedWithItsNote) {
+  PrivateSpooler spooler;
+  if (!spooler.Ready()) GTEST_SKIP() << "no private print spooler here: " << spooler.Problem();
+
+  PtySession session(PtyOptions{}.WithEnvironment("CUPS_SERVER", spooler.Socket()));
+  ASSERT_TRUE(StartWithPrinterOn(session));
+  ASSERT_NO_FATAL_FAILURE(
+      SolveToPaper(session, {{"1", "1", "2"}, {"1", "1.000000001", "2.000000001"}}));
+
+  const std::string jobs = spooler.WaitForJob();
+  ExpectOneJob(spooler, jobs,
+               "      Hinweis: 12 Stellen genügen nicht, das Ergebnis ist exakt berechnet.");
+  EXPECT_NE(jobs.find("\r\n      x =  │   1.00 │\r\n"), std::string::npos) << jobs;
+
+  EndProgram(session);
+}
+
 TEST(PrintE2e, WithoutAPrintServerThePrinterStaysOff) {
   char pattern[] = "/tmp/merko-nocups-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);

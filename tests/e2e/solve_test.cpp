@@ -17,6 +17,8 @@ namespace {
 constexpr std::string_view kPause = " Weiter mit < RETURN > !! ";
 constexpr std::string_view kNote =
     "      Hinweis: Das LGS ist schlecht konditioniert, die Lösung ist unsicher.";
+constexpr std::string_view kExactNote =
+    "      Hinweis: 12 Stellen genügen nicht, das Ergebnis ist exakt berechnet.";
 
 // From a fresh start: the system entered with F5, then F8 with `singleStep` ("j" or "n") as the
 // answer to the single-step question.
@@ -60,6 +62,20 @@ TEST(SolveE2e, AnIllConditionedSystemGetsTheNoteBelowTheColumn) {
       SolveWithDecimals(session, {{"1", "1", "2"}, {"1", "1.000001", "2.000001"}}, "2"));
 
   EXPECT_EQ(Window(session, 18, 78), std::string(kNote) + Blanks(3)) << session.ScreenText();
+}
+
+// x + y = 2, x + 1.000000001 y = 2.000000001: six bytes take the 10^-9 for a remainder and see a
+// solution set; the exact solution (1, 1) is shown, with both notes.
+TEST(SolveE2e, TheExactResultStandsWhereTwelveDigitsDoNotSuffice) {
+  PtySession session;
+  ASSERT_NO_FATAL_FAILURE(
+      SolveWithDecimals(session, {{"1", "1", "2"}, {"1", "1.000000001", "2.000000001"}}, "2"));
+
+  SCOPED_TRACE("the screen:\n" + session.ScreenText());
+  EXPECT_EQ(Window(session, 15, 21), "      →    │   1.00 │");
+  EXPECT_EQ(Window(session, 16, 21), "      x =  │   1.00 │");
+  EXPECT_EQ(Window(session, 18, 78), std::string(kNote) + Blanks(3));
+  EXPECT_EQ(Window(session, 19, 78), std::string(kExactNote) + Blanks(4));
 }
 
 TEST(SolveE2e, SingleStepPausesAtColumnFiftyForReturnOrEscape) {
