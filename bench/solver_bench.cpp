@@ -17,8 +17,9 @@
 #include "numeric/matrix.h"
 #include "numeric/real6.h"
 #include "solver/back_substitute.h"
+#include "solver/classify.h"
 #include "solver/eliminate.h"
-#include "solver/exact_solve.h"
+#include "solver/exact_check.h"
 #include "solver/report_settings.h"
 
 namespace merko::bench {
@@ -116,14 +117,15 @@ void BmPlain(benchmark::State& state) {
   }
 }
 
-// The exact solve behind every report, on the system as entered. The wide system spreads its
-// values from 10^-30 to 10^30 and gives them 12 significant digits, so that the integers of the
-// fraction-free elimination grow as large as a typed system can make them.
+// The exact check behind every report, on the system as entered. The wide system is the sample
+// with its equations and unknowns scaled by powers of ten from 10^-15 to 10^15 and 12
+// significant digits in every value: its values spread from 10^-30 to 10^30, and the integers
+// of the fraction-free elimination grow as large as a typed system makes them.
 Matrix WideMatrix() {
   Matrix m = SampleMatrix();
   for (int i = 1; i <= kN; ++i) {
     for (int j = 1; j <= kN + 1; ++j) {
-      const int power = ((i * 7 + j * 13) % 61) - 30;
+      const int power = (i * 7 % 31 - 15) + (j <= kN ? j * 11 % 31 - 15 : 0);
       const Extended digits = 1 + static_cast<Extended>((i * 131 + j * 977) % 1000003) / 1000003;
       m[i][j] = ToReal6(m[i][j].Value() * digits * std::pow(10.0L, power));
     }
@@ -131,10 +133,25 @@ Matrix WideMatrix() {
   return m;
 }
 
+// The whole check as the solve command runs it: the exact solve and the comparison with the
+// six-byte result, which stands for these systems.
 void BmExact(benchmark::State& state, const Matrix& system) {
+  SilentTerminal terminal;
+  Console console(terminal);
+  ReportSettings settings{console.Screen(), 'B', false};
+  Matrix reduced = system;
+  Vector x{};
+  Matrix basis{};
+  if (!Eliminate(console, settings, reduced, kN) || !BackSubstitute(reduced, kN, x, basis)) {
+    state.SkipWithError("the six-byte solve overflowed");
+    return;
+  }
   for (auto _ : state) {
-    ExactSolution exact = SolveExactly(system, kN);
-    benchmark::DoNotOptimize(exact);
+    std::int16_t freeCount = CountFreeVariables(reduced, kN);
+    Vector checkedX = x;
+    Matrix checkedBasis = basis;
+    const ExactCheck check = CheckExactly(system, kN, freeCount, checkedX, checkedBasis);
+    benchmark::DoNotOptimize(check);
   }
 }
 
