@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -63,13 +64,20 @@ class ScriptTerminal final : public Terminal {
     if (c == '\r') return {13, 28};
     return {static_cast<std::uint8_t>(c), 0};
   }
+  // No other program holds the task file here: a wait for it is never asked for keys.
+  bool NextKeyWithin(int milliseconds, Key&) override {
+    now_ += milliseconds;
+    return false;
+  }
+  std::int64_t Milliseconds() override { return now_; }
   void Bell() override {}
   void Tone(int) override {}
   void Silence() override {}
-  void Wait(int) override {}
+  void Wait(int milliseconds) override { now_ += milliseconds; }
 
  private:
   std::deque<char> keys_;
+  std::int64_t now_ = 0;
 };
 
 // The system's calls, counted.
