@@ -129,6 +129,14 @@ class CountingFileSystem final : public FileSystem {
     ++Counts.Other;
     return base_.PathStatus(path, info, followLinks);
   }
+  int FileSystemStatus(int fd, struct statfs& info) override {
+    ++Counts.Other;
+    return base_.FileSystemStatus(fd, info);
+  }
+  int PathFileSystemStatus(const char* path, struct statfs& info) override {
+    ++Counts.Other;
+    return base_.PathFileSystemStatus(path, info);
+  }
   int ReadLink(const char* path, std::string& target) override {
     ++Counts.Other;
     return base_.ReadLink(path, target);

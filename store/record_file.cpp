@@ -4,12 +4,14 @@
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/file.h>
+#include <sys/vfs.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <vector>
 
 #include "console/io_error.h"
+#include "store/kernel_file_systems.h"
 
 namespace merko {
 namespace {
@@ -98,14 +100,18 @@ void RecordFile::OpenWith(int flags, int access, bool writing) {
   if (fd_ >= 0) Close();
   std::string path = ResolvedPath();
   // Whatever is not a regular file is not even opened: opening a device or a pipe can act on it.
+  // Nor is a file of the kernel's pseudo file systems, which the kernel calls regular: its bytes
+  // are a setting of the running system.
   struct stat info {};
-  if (system_->PathStatus(path.c_str(), info, true) != 0) {
+  struct statfs where {};
+  if (system_->PathStatus(path.c_str(), info, true) != 0 ||
+      system_->PathFileSystemStatus(path.c_str(), where) != 0) {
     // A missing file is for the open to report, or to create.
     if (errno != ENOENT) {
       Fail(IoCodeFromErrno(errno, writing));
       return;
     }
-  } else if (!S_ISREG(info.st_mode)) {
+  } else if (!S_ISREG(info.st_mode) || IsKernelFileSystem(where)) {
     Fail(HardwareFailure);
     return;
   }
@@ -116,9 +122,11 @@ void RecordFile::OpenWith(int flags, int access, bool writing) {
     Fail(IoCodeFromErrno(errno, writing));
     return;
   }
-  int code = system_->Status(fd, info) != 0 ? IoCodeFromErrno(errno, false)
-             : S_ISREG(info.st_mode)        ? 0
-                                            : HardwareFailure;
+  int code = system_->Status(fd, info) != 0              ? IoCodeFromErrno(errno, false)
+             : !S_ISREG(info.st_mode)                    ? HardwareFailure
+             : system_->FileSystemStatus(fd, where) != 0 ? IoCodeFromErrno(errno, false)
+             : IsKernelFileSystem(where)                 ? HardwareFailure
+                                                         : 0;
   if (code != 0) {
     system_->Close(fd);
     Fail(code);

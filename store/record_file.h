@@ -3,8 +3,9 @@
 // leaves its error code (IoCode, console/io_error.h) pending on failure: 2 file not found, 3 path
 // not found, 4 no free handle, 5 access denied, 100 short read, 101 short write or full disk, 103
 // file not open, 150 write-protected, 160/161 device write/read failure, 162 any other failure, and
-// whatever is not a regular file (a directory, a device, a pipe, a socket): nothing is ever read
-// from or written to such a file. Names are matched without regard to letter case: "MERKO.Dat"
+// whatever is not a regular file (a directory, a device, a pipe, a socket, a file of one of the
+// kernel's pseudo file systems such as procfs): nothing is ever read from or written to such a
+// file. Names are matched without regard to letter case: "MERKO.Dat"
 // reaches a file "merko.dat". A name is in the current directory unless it leads with a directory
 // ("dir/MERKO.TMP", "/x/MERKO.TMP"); only its last part is matched so.
 

@@ -86,6 +86,12 @@ class NoFlushFileSystem final : public merko::FileSystem {
   int PathStatus(const char* path, struct stat& info, bool followLinks) override {
     return system_.PathStatus(path, info, followLinks);
   }
+  int FileSystemStatus(int fd, struct statfs& info) override {
+    return system_.FileSystemStatus(fd, info);
+  }
+  int PathFileSystemStatus(const char* path, struct statfs& info) override {
+    return system_.PathFileSystemStatus(path, info);
+  }
   int ReadLink(const char* path, std::string& target) override {
     return system_.ReadLink(path, target);
   }

@@ -212,7 +212,9 @@ class FaultyFileSystem final : public FileSystem {
     Close,
     Unlink,
     Rename,
-    SyncDir
+    SyncDir,
+    FileSystemStatus,
+    PathFileSystemStatus
   };
 
   // Call number `at` fails with `error`; the calls after it work again.
@@ -226,6 +228,10 @@ class FaultyFileSystem final : public FileSystem {
 
   // Runs before every call, while the disk is as the calls so far have left it.
   std::function<void(Call)> BeforeCall;
+  // When set, statfs of a path and fstatfs of an open file report this type of file system (the
+  // magic number of procfs, say) for every file.
+  std::optional<long> PathFileSystemType;
+  std::optional<long> OpenFileSystemType;
   std::vector<Call> Calls;
 
   int Open(const char* path, int flags, mode_t mode) override {
@@ -259,6 +265,18 @@ class FaultyFileSystem final : public FileSystem {
   int PathStatus(const char* path, struct stat& info, bool followLinks) override {
     if (Fails(Call::PathStatus)) return -1;
     return system_.PathStatus(path, info, followLinks);
+  }
+  int FileSystemStatus(int fd, struct statfs& info) override {
+    if (Fails(Call::FileSystemStatus)) return -1;
+    int result = system_.FileSystemStatus(fd, info);
+    if (result == 0 && OpenFileSystemType) info.f_type = *OpenFileSystemType;
+    return result;
+  }
+  int PathFileSystemStatus(const char* path, struct statfs& info) override {
+    if (Fails(Call::PathFileSystemStatus)) return -1;
+    int result = system_.PathFileSystemStatus(path, info);
+    if (result == 0 && PathFileSystemType) info.f_type = *PathFileSystemType;
+    return result;
   }
   int ReadLink(const char* path, std::string& target) override {
     if (Fails(Call::ReadLink)) return -1;
