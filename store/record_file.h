@@ -20,6 +20,16 @@
 
 namespace merko {
 
+// How a lock waits while another program holds one that excludes it.
+class LockWait {
+ public:
+  virtual ~LockWait() = default;
+  // Called after each try that found the lock taken: true to try again, false to give up.
+  [[nodiscard]] virtual bool TryAgain() = 0;
+  // The lock was granted after at least one try had found it taken.
+  virtual void Granted() = 0;
+};
+
 class RecordFile {
  public:
   explicit RecordFile(std::size_t recordSize, FileSystem& system = SystemFileSystem())
@@ -48,11 +58,14 @@ class RecordFile {
   void CreateNew(mode_t mode);
 
   enum class LockKind { Shared, Exclusive };
-  // Takes a lock on the open file, waiting while another instance holds one that excludes it.
-  // An exclusive lock is taken on the file the name reaches once it is granted: when the file
-  // was replaced meanwhile, the new one is opened (in the same way) and locked instead. A name
-  // that keeps leading to another file while no other instance holds the lock fails with 162.
-  void Lock(LockKind kind);
+  // Takes a lock on the open file while another instance holds one that excludes it: without
+  // `wait` it waits for as long as that takes; with it, it tries without waiting and asks `wait`
+  // after each try that found the lock taken. An exclusive lock is taken on the file the name
+  // reaches once it is granted: when the file was replaced meanwhile, the new one is opened (in
+  // the same way) and locked instead. A name that keeps leading to another file while no other
+  // instance holds the lock fails with 162. False when no lock is held: either a code is pending,
+  // or none is and `wait` gave up.
+  bool Lock(LockKind kind, LockWait* wait = nullptr);
   void Unlock();
   // What the open file is.
   [[nodiscard]] struct stat Status();
@@ -92,6 +105,18 @@ class RecordFile {
   // Makes a rename in the name's directory durable.
   void FlushDirectory();
 
+  // Remembers the open file, in place of the one remembered before, as the file whose records
+  // the numbers of a list refer to. The file is held open for reading, without a lock, while it
+  // is remembered, so that its identity (device and inode) cannot pass to a newer file; closing
+  // the handle keeps it. Only a file the name leads to now is remembered: when it does not, none
+  // is. A failure to look leaves its code, with none remembered.
+  void Remember();
+  // As Remember, for the file `file` (a temporary one beside this) has open.
+  void RememberFileOf(const RecordFile& file);
+  // True when the open file is the one remembered; false also when none is. A failure to look
+  // leaves its code.
+  [[nodiscard]] bool IsRemembered();
+
   // The path this handle's name reaches in the current directory: of the entries whose names
   // equal it without regard to case, the one first in byte order (so that every spelling of the
   // name reaches the same file); the name itself when there is none.
@@ -103,6 +128,7 @@ class RecordFile {
  private:
   void OpenWith(int flags, int access, bool writing);
   [[nodiscard]] bool StillNamed();
+  void Forget();
   // The open file's length in bytes; false, with the code pending, when it cannot be had.
   [[nodiscard]] bool Measure(off_t& length);
 
@@ -113,6 +139,7 @@ class RecordFile {
   int openFlags_ = 0;
   int openAccess_ = 0;
   std::int64_t position_ = 0;  // bytes
+  int remembered_ = -1;        // the remembered file, held open
 };
 
 // The directory part of a path, with its "/"; "" for the current directory.

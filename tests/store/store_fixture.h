@@ -76,6 +76,19 @@ inline std::optional<std::string> ReadFile(const std::string& name) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// The file's name leads to the file as it is now, and the handle remembers it as the one whose
+// numbers the user knows, as after a list of it: a delete then takes the record it names. Nothing
+// is remembered when the file cannot be opened; no code stays pending.
+inline void SeeFile(RecordFile& file) {
+  file.OpenForReading();
+  if (TakeIoResult() == 0) {
+    file.Remember();
+    (void)TakeIoResult();
+    file.Close();
+  }
+  (void)TakeIoResult();
+}
+
 // A console on the scripted terminal in a fresh directory, with the handle of the task file as
 // the start-up step leaves it.
 class StoreTest : public ::testing::Test {
@@ -99,6 +112,8 @@ class StoreTest : public ::testing::Test {
     }
     console.SetWindow(2, 4, 79, 24);
   }
+  // The task file as it is now is the one this instance has listed.
+  void SeeTaskFile() { SeeFile(taskFile); }
   [[nodiscard]] const ScreenModel& Screen() const { return console.Model(); }
   [[nodiscard]] std::string Row(int row, int from = 1, int to = 80) const {
     return RowText(Screen(), row, from, to);
