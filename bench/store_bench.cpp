@@ -242,7 +242,10 @@ Timing TimeCommand(int runs, const std::string& keys,
     Console console(terminal);
     CountingFileSystem system;
     RecordFile taskFile(kTaskRecordSize, system);
-    taskFile.Assign(kTaskFileName);
+    // The program's start-up step, untimed and uncounted: a delete takes a number of the file
+    // the program has seen.
+    PrepareTaskFile(taskFile);
+    system.Counts = {};
     terminal.Type(keys);
     std::int64_t start = NowNs();
     command(console, taskFile);
@@ -350,6 +353,9 @@ StoreFigures Measure(std::int64_t records, int runs) {
   f.Delete = TimeCommand(
       runs, "1\r", [&](Console& c, RecordFile& file) { DeleteTask(c, file); },
       [&] {
+        if (FileRecords(kTaskFileName) != records - 1) {
+          std::fprintf(stderr, "store bench: delete failed\n");
+        }
         if (!MakeTaskFile(kTaskFileName, records)) std::perror("task file");
       });
   return f;
@@ -382,7 +388,8 @@ int main() {
   std::printf(
       "\n5. The task store at its largest\n"
       "  method: the commands run in-process as the menu calls them, their answers typed "
-      "by a scripted keyboard, the screen not drawn; the file in %s (page cache warm); "
+      "by a scripted keyboard, the screen not drawn, each after the program's start-up step "
+      "(untimed); the file in %s (page cache warm); "
       "median of %d runs; system calls counted beneath the record file. Save: a title "
       "and Return, the file growing to the size given; list: F3, N, -1; load: F3, N, "
       "the last record's number; delete: record 1 (the file made whole again between "
