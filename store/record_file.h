@@ -5,9 +5,9 @@
 // file not open, 150 write-protected, 160/161 device write/read failure, 162 any other failure, and
 // whatever is not a regular file (a directory, a device, a pipe, a socket, a file of one of the
 // kernel's pseudo file systems such as procfs): nothing is ever read from or written to such a
-// file. Names are matched without regard to letter case: "MERKO.Dat"
-// reaches a file "merko.dat". A name is in the current directory unless it leads with a directory
-// ("dir/MERKO.TMP", "/x/MERKO.TMP"); only its last part is matched so.
+// file. Names are matched without regard to letter case: "MERKO.Dat" reaches a file "merko.dat".
+// A name is in the current directory unless it leads with a directory ("dir/MERKO.TMP",
+// "/x/MERKO.TMP"); only its last part is matched so.
 
 #include <sys/stat.h>
 
@@ -108,8 +108,8 @@ class RecordFile {
   // Remembers the open file, in place of the one remembered before, as the file whose records
   // the numbers of a list refer to. The file is held open for reading, without a lock, while it
   // is remembered, so that its identity (device and inode) cannot pass to a newer file; closing
-  // the handle keeps it. Only a file the name leads to now is remembered: when it does not, none
-  // is. A failure to look leaves its code, with none remembered.
+  // the handle keeps it. A file not remembered yet is taken only while the name leads to it: when
+  // it does not, none is remembered. A failure to look leaves its code, with none remembered.
   void Remember();
   // As Remember, for the file `file` (a temporary one beside this) has open.
   void RememberFileOf(const RecordFile& file);

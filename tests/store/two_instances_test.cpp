@@ -94,7 +94,9 @@ TEST(TwoInstancesTest, DeletesAtOnceEachHappenOnce) {
   pid_t second = Spawn(deleter);
   const int removed = Reap(first) + Reap(second);
   ASSERT_LE(removed, 200);
-  EXPECT_GT(removed, 100) << "an instance alone deletes every time";
+  // A delete finds its list changed only after a delete of the other between its list and its
+  // lock: at most one of its own for each of the other's.
+  EXPECT_GE(removed, 100);
   EXPECT_TRUE(ReadFile("MERKO.DAT") == Records(removed + 1, 300));
   EXPECT_EQ(directory.Listing(), "MERKO.DAT");
 }
