@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -63,13 +64,20 @@ class ScriptTerminal final : public Terminal {
     if (c == '\r') return {13, 28};
     return {static_cast<std::uint8_t>(c), 0};
   }
+  // No other program holds the task file here: a wait for it is never asked for keys.
+  bool NextKeyWithin(int milliseconds, Key&) override {
+    now_ += milliseconds;
+    return false;
+  }
+  std::int64_t Milliseconds() override { return now_; }
   void Bell() override {}
   void Tone(int) override {}
   void Silence() override {}
-  void Wait(int) override {}
+  void Wait(int milliseconds) override { now_ += milliseconds; }
 
  private:
   std::deque<char> keys_;
+  std::int64_t now_ = 0;
 };
 
 // The system's calls, counted.
@@ -120,6 +128,14 @@ class CountingFileSystem final : public FileSystem {
   int PathStatus(const char* path, struct stat& info, bool followLinks) override {
     ++Counts.Other;
     return base_.PathStatus(path, info, followLinks);
+  }
+  int FileSystemStatus(int fd, struct statfs& info) override {
+    ++Counts.Other;
+    return base_.FileSystemStatus(fd, info);
+  }
+  int PathFileSystemStatus(const char* path, struct statfs& info) override {
+    ++Counts.Other;
+    return base_.PathFileSystemStatus(path, info);
   }
   int ReadLink(const char* path, std::string& target) override {
     ++Counts.Other;
@@ -226,7 +242,10 @@ Timing TimeCommand(int runs, const std::string& keys,
     Console console(terminal);
     CountingFileSystem system;
     RecordFile taskFile(kTaskRecordSize, system);
-    taskFile.Assign(kTaskFileName);
+    // The program's start-up step, untimed and uncounted: a delete takes a number of the file
+    // the program has seen.
+    PrepareTaskFile(taskFile);
+    system.Counts = {};
     terminal.Type(keys);
     std::int64_t start = NowNs();
     command(console, taskFile);
@@ -334,6 +353,9 @@ StoreFigures Measure(std::int64_t records, int runs) {
   f.Delete = TimeCommand(
       runs, "1\r", [&](Console& c, RecordFile& file) { DeleteTask(c, file); },
       [&] {
+        if (FileRecords(kTaskFileName) != records - 1) {
+          std::fprintf(stderr, "store bench: delete failed\n");
+        }
         if (!MakeTaskFile(kTaskFileName, records)) std::perror("task file");
       });
   return f;
@@ -366,7 +388,8 @@ int main() {
   std::printf(
       "\n5. The task store at its largest\n"
       "  method: the commands run in-process as the menu calls them, their answers typed "
-      "by a scripted keyboard, the screen not drawn; the file in %s (page cache warm); "
+      "by a scripted keyboard, the screen not drawn, each after the program's start-up step "
+      "(untimed); the file in %s (page cache warm); "
       "median of %d runs; system calls counted beneath the record file. Save: a title "
       "and Return, the file growing to the size given; list: F3, N, -1; load: F3, N, "
       "the last record's number; delete: record 1 (the file made whole again between "

@@ -32,6 +32,19 @@ int Console::ReadKey() {
   return key.Code;
 }
 
+std::optional<Key> Console::ReadKeyWithin(int milliseconds) {
+  if (pendingScan_ >= 0) {
+    // The rest of a key whose character code 0 was taken already.
+    Key key{keys::kExtended, static_cast<std::uint8_t>(pendingScan_)};
+    pendingScan_ = -1;
+    return key;
+  }
+  terminal_.Present(model_);
+  Key key;
+  if (!terminal_.NextKeyWithin(milliseconds, key)) return std::nullopt;
+  return key;
+}
+
 void Console::Echo(std::string_view text) { Put(text); }
 
 std::string Console::ReadLine(std::size_t capacity) {

@@ -3,6 +3,7 @@
 // tone and delay, and the `Screen` channel, all over the screen model and a Terminal.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -62,6 +63,11 @@ class Console {
 
   // Waits for a key, no echo: its character code, or 0 and at the next call its scan code.
   [[nodiscard]] int ReadKey();
+  // Waits at most `milliseconds` for a key, no echo, and takes the whole key, the scan code of a
+  // key without a character code included; nothing when no key came.
+  [[nodiscard]] std::optional<Key> ReadKeyWithin(int milliseconds);
+  // The terminal's clock in milliseconds.
+  [[nodiscard]] std::int64_t Milliseconds() { return terminal_.Milliseconds(); }
 
   // Reads a line from the keyboard with echo and the line editor's keys; at most kLineLimit
   // characters are taken, of which the first `capacity` are kept. While an I/O error is pending

@@ -74,6 +74,12 @@ void ShowMessage(Console& console, std::string_view text) {
   ReturnToWorkWindow(console);
 }
 
+void ShowStatus(Console& console, std::string_view text) {
+  OpenStatusLine(console);
+  WriteCentred(console, text);
+  ReturnToWorkWindow(console);
+}
+
 void AskYesNo(Console& console, std::string_view prompt, bool& answer) {
   OpenStatusLine(console);
   WriteCentred(console, prompt);

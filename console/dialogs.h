@@ -19,6 +19,9 @@ void DrawFrame(Console& console);
 
 // The texts are CP437.
 void ShowMessage(Console& console, std::string_view text);
+// Shows the text in the status line as ShowMessage does, without bells, and leaves it standing
+// while the program works on.
+void ShowStatus(Console& console, std::string_view text);
 void AskYesNo(Console& console, std::string_view prompt, bool& answer);
 void AskInteger(Console& console, std::string_view prompt, std::int16_t& value, std::int16_t low,
                 std::int16_t high);

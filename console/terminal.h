@@ -22,6 +22,11 @@ class Terminal {
   virtual void Present(const ScreenModel& screen) = 0;
   // Waits for the next key.
   virtual Key NextKey() = 0;
+  // Waits at most `milliseconds` for the next key: true with the key in `key`, false when none
+  // came in that time.
+  virtual bool NextKeyWithin(int milliseconds, Key& key) = 0;
+  // A clock in milliseconds that never goes back, for waits with a bound.
+  [[nodiscard]] virtual std::int64_t Milliseconds() = 0;
   virtual void Bell() = 0;
   virtual void Tone(int hz) = 0;
   virtual void Silence() = 0;

@@ -1,6 +1,7 @@
 #pragma once
 // The printer as this machine has it: the default destination of the print spooler (CUPS).
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -22,7 +23,9 @@ struct CupsSession;
 //
 // The spooler's library is loaded at the first Status; where it cannot be loaded, the printer is
 // not ready. Every call to the spooler gives up after 3 s: a spooler that takes the connection
-// and never answers makes the printer not ready, or the job a device failure.
+// and never answers makes the printer not ready, or the job a device failure. The hand-over of
+// one job gives up after 10 s in all, and a job whose call ran out of time has failed, whatever
+// that call answered.
 class CupsPrinter final : public Printer {
  public:
   CupsPrinter();
@@ -36,8 +39,8 @@ class CupsPrinter final : public Printer {
   void Drop() override;
 
  private:
-  bool Connect();
-  bool OpenJob();
+  bool Connect(std::chrono::steady_clock::time_point jobDeadline);
+  bool OpenJob(std::chrono::steady_clock::time_point jobDeadline);
   void DropJob(bool cancel);
 
   std::string held_;                      // the job's text so far, as the spooler takes it

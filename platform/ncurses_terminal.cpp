@@ -9,10 +9,12 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -423,6 +425,49 @@ Key NcursesTerminal::NextKey() {
         continue;
     }
   }
+}
+
+// As NextKey, but the wait ends when the time is up; the keyboard is read with ncurses' own
+// time-out, so that the bytes of a key sequence it holds already are not missed.
+bool NcursesTerminal::NextKeyWithin(int milliseconds, Key& key) {
+  const std::int64_t deadline = Milliseconds() + std::max(0, milliseconds);
+  const int delay = wgetdelay(stdscr);
+  for (;;) {
+    const std::int64_t rest = deadline - Milliseconds();
+    if (rest <= 0) return false;
+    wtimeout(stdscr, static_cast<int>(rest));
+    const KeyRead read = ReadTerminalKey(keyboard_, key);
+    const bool interrupted = errno == EINTR;
+    wtimeout(stdscr, delay);
+    switch (read) {
+      case KeyRead::Nothing:
+        // The time is up or a signal came: the clock decides. Standard input that has gone
+        // ends the program as in NextKey.
+        if (!interrupted && InputClosed()) {
+          Restore();
+          _exit(128 + SIGHUP);
+        }
+        continue;
+      case KeyRead::Resume: Redraw(); continue;
+      case KeyRead::Resize:
+        refresh();
+        Redraw();
+        continue;
+      case KeyRead::Key:
+        if (LargeEnough()) return true;
+        if (key.Code == keys::kEscape && key.Scan == 0) {
+          Restore();
+          _exit(0);
+        }
+        continue;
+    }
+  }
+}
+
+std::int64_t NcursesTerminal::Milliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 void NcursesTerminal::Bell() { Send(Cap("bel")); }

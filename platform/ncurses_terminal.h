@@ -30,6 +30,8 @@ class NcursesTerminal final : public Terminal {
 
   void Present(const ScreenModel& screen) override;
   Key NextKey() override;
+  bool NextKeyWithin(int milliseconds, Key& key) override;
+  [[nodiscard]] std::int64_t Milliseconds() override;
   void Bell() override;
   void Tone(int hz) override;
   void Silence() override {}

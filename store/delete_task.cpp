@@ -6,6 +6,7 @@
 #include "console/cp437.h"
 #include "console/dialogs.h"
 #include "console/io_error.h"
+#include "store/busy_file_wait.h"
 #include "store/store_places.h"
 #include "store/task_removal.h"
 
@@ -16,6 +17,7 @@ const std::string kNumberPrompt = "Welche Aufgabe löschen ? (0-keine) "_cp437;
 const std::string kBackToMenu = "Zurück zum Menü ! "_cp437;
 const std::string kNoSuchTask = "Aufgabe existiert nicht !";
 const std::string kCannotDelete = "Löschen nicht möglich ! (Fehler "_cp437;
+const std::string kListChanged = "Aufgabenliste hat sich geändert, nichts entfernt !"_cp437;
 
 }  // namespace
 
@@ -41,7 +43,16 @@ void DeleteTask(Console& console, RecordFile& taskFile) {
     ShowMessage(console, kBackToMenu);
     return;
   }
-  if (RemoveTask(taskFile, k) == Removal::NoSuchTask) ShowMessage(console, kNoSuchTask);
+  BusyFileWait wait(console);
+  switch (RemoveTask(taskFile, k, &wait)) {
+    case Removal::NoSuchTask: ShowMessage(console, kNoSuchTask); break;
+    // The next list shows the file as it now is, with its numbers.
+    case Removal::ListChanged: ShowMessage(console, kListChanged); break;
+    // The wait has said why nothing was deleted.
+    case Removal::GivenUp:
+    case Removal::Removed:
+    case Removal::Stopped: break;
+  }
 }
 
 }  // namespace merko

@@ -30,6 +30,10 @@ class PosixFileSystem final : public FileSystem {
   int PathStatus(const char* path, struct stat& info, bool followLinks) override {
     return followLinks ? ::stat(path, &info) : ::lstat(path, &info);
   }
+  int FileSystemStatus(int fd, struct statfs& info) override { return ::fstatfs(fd, &info); }
+  int PathFileSystemStatus(const char* path, struct statfs& info) override {
+    return ::statfs(path, &info);
+  }
   int ReadLink(const char* path, std::string& target) override {
     std::array<char, 4096> buffer;
     ssize_t n = ::readlink(path, buffer.data(), buffer.size());

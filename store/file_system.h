@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/vfs.h>
 
 #include <cstddef>
 #include <string>
@@ -24,6 +25,10 @@ class FileSystem {
   // What the path names: the file a symbolic link leads to when `followLinks` (stat), else the
   // entry itself (lstat).
   virtual int PathStatus(const char* path, struct stat& info, bool followLinks) = 0;
+  // What file system the open file lies on (fstatfs).
+  virtual int FileSystemStatus(int fd, struct statfs& info) = 0;
+  // What file system the path lies on, the file a symbolic link leads to (statfs).
+  virtual int PathFileSystemStatus(const char* path, struct statfs& info) = 0;
   // The text of a symbolic link (readlink).
   virtual int ReadLink(const char* path, std::string& target) = 0;
   // An advisory lock on the whole file, shared among instances with every other process

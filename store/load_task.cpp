@@ -1,12 +1,14 @@
 #include "store/load_task.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "console/cp437.h"
 #include "console/dialogs.h"
 #include "console/io_error.h"
 #include "matrix/show_system.h"
+#include "store/busy_file_wait.h"
 #include "store/store_places.h"
 #include "store/task_file.h"
 
@@ -35,10 +37,13 @@ std::int16_t PromptBound(std::int64_t count) {
   return static_cast<std::int16_t>(std::min<std::int64_t>(count, INT16_MAX));
 }
 
-// Loads record k (1-based) into the program's system and shows it; false for a refused record.
+// Loads record k (1-based) into the program's system and shows it; false for a refused record
+// and when the wait for the file was given up.
 bool LoadRecord(Console& console, RecordFile& taskFile, std::int16_t k, Matrix& matrix,
-                std::int16_t& varCount) {
-  TaskRecord record = ReadTask(taskFile, k);
+                std::int16_t& varCount, LockWait& wait) {
+  std::optional<TaskRecord> read = ReadTask(taskFile, k, &wait);
+  if (!read) return false;
+  const TaskRecord& record = *read;
   if (record.VarCount > kMaxVariables) {
     // The matrix has no rows for it: the matrix and the count handed in stay as they were.
     ShowMessage(console, kFaultyRecord);
@@ -75,15 +80,23 @@ bool LoadTask(Console& console, Matrix& matrix, std::int16_t& varCount, RecordFi
     CheckIo(places::kListLineOut);
   };
   bool loaded = false;
+  BusyFileWait wait(console);
   for (;;) {
-    ListPageEnd page = ReadListPage(taskFile, writeLine);
+    ListPageEnd page = ReadListPage(taskFile, writeLine, &wait);
+    if (page.GivenUp) {
+      // As when the list is left: the work area is blank, the program's system as it was.
+      console.ClearWindow();
+      taskFile.Close();
+      CheckIo(places::kListCloseGivenUp);
+      return false;
+    }
     if (page.Listed == 0) break;
     std::int16_t k = 0;
     AskInteger(console, kNumberPrompt, k, -1, PromptBound(page.Count));
     console.ClearWindow();
     if (k == -1) break;
     if (k >= 1) {
-      loaded = LoadRecord(console, taskFile, k, matrix, varCount);
+      loaded = LoadRecord(console, taskFile, k, matrix, varCount, wait);
       break;
     }
     if (!page.More) break;

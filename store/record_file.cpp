@@ -4,12 +4,14 @@
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/file.h>
+#include <sys/vfs.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <vector>
 
 #include "console/io_error.h"
+#include "store/kernel_file_systems.h"
 
 namespace merko {
 namespace {
@@ -68,6 +70,7 @@ int IoCodeFromErrno(int error, bool writing) {
 
 RecordFile::~RecordFile() {
   if (fd_ >= 0) system_->Close(fd_);
+  Forget();
 }
 
 void RecordFile::Assign(std::string name) { name_ = std::move(name); }
@@ -98,14 +101,18 @@ void RecordFile::OpenWith(int flags, int access, bool writing) {
   if (fd_ >= 0) Close();
   std::string path = ResolvedPath();
   // Whatever is not a regular file is not even opened: opening a device or a pipe can act on it.
+  // Nor is a file of the kernel's pseudo file systems, which the kernel calls regular: its bytes
+  // are a setting of the running system.
   struct stat info {};
-  if (system_->PathStatus(path.c_str(), info, true) != 0) {
+  struct statfs where {};
+  if (system_->PathStatus(path.c_str(), info, true) != 0 ||
+      system_->PathFileSystemStatus(path.c_str(), where) != 0) {
     // A missing file is for the open to report, or to create.
     if (errno != ENOENT) {
       Fail(IoCodeFromErrno(errno, writing));
       return;
     }
-  } else if (!S_ISREG(info.st_mode)) {
+  } else if (!S_ISREG(info.st_mode) || IsKernelFileSystem(where)) {
     Fail(HardwareFailure);
     return;
   }
@@ -116,9 +123,11 @@ void RecordFile::OpenWith(int flags, int access, bool writing) {
     Fail(IoCodeFromErrno(errno, writing));
     return;
   }
-  int code = system_->Status(fd, info) != 0 ? IoCodeFromErrno(errno, false)
-             : S_ISREG(info.st_mode)        ? 0
-                                            : HardwareFailure;
+  int code = system_->Status(fd, info) != 0              ? IoCodeFromErrno(errno, false)
+             : !S_ISREG(info.st_mode)                    ? HardwareFailure
+             : system_->FileSystemStatus(fd, where) != 0 ? IoCodeFromErrno(errno, false)
+             : IsKernelFileSystem(where)                 ? HardwareFailure
+                                                         : 0;
   if (code != 0) {
     system_->Close(fd);
     Fail(code);
@@ -175,40 +184,48 @@ bool RecordFile::StillNamed() {
   return SameFile(opened, named);
 }
 
-void RecordFile::Lock(LockKind kind) {
+bool RecordFile::Lock(LockKind kind, LockWait* wait) {
   int operation = kind == LockKind::Shared ? LOCK_SH : LOCK_EX;
   if (fd_ < 0) {
     Fail(FileNotOpen);
-    return;
+    return false;
   }
   int turnsWithoutWait = 0;
   for (;;) {
     // First without waiting, so that a turn tells whether another instance held the lock.
     int result = system_->Lock(fd_, operation | LOCK_NB);
     const bool waited = result != 0 && errno == EWOULDBLOCK;
-    if (waited) {
+    if (waited && wait == nullptr) {
       do {
         result = system_->Lock(fd_, operation);
       } while (result != 0 && errno == EINTR);
+    } else if (waited) {
+      // Tried again at the pace of the wait, which shows meanwhile why the command stands and
+      // lets the user give up.
+      do {
+        if (!wait->TryAgain()) return false;
+        result = system_->Lock(fd_, operation | LOCK_NB);
+      } while (result != 0 && errno == EWOULDBLOCK);
+      if (result == 0) wait->Granted();
     }
     if (result != 0) {
       Fail(IoCodeFromErrno(errno, false));
-      return;
+      return false;
     }
     // A reader goes on with the file it has: a replaced file is still whole under its lock. A
     // writer tries again for as long as the other instance keeps replacing the file: each turn
     // waits for one whole save or delete of the other.
-    if (kind == LockKind::Shared || StillNamed()) return;
+    if (kind == LockKind::Shared || StillNamed()) return true;
     if (!waited && ++turnsWithoutWait > kMaxTurnsWithoutWait) {
       Fail(HardwareFailure);
-      return;
+      return false;
     }
     // The descriptor of the replaced file is given up whatever its close answers.
     system_->Close(fd_);
     fd_ = -1;
     // A file opened again is open: every failure of the open leaves its code.
     OpenWith(openFlags_, openAccess_, openAccess_ != O_RDONLY);
-    if (PendingIoError() != 0) return;
+    if (PendingIoError() != 0) return false;
   }
 }
 
@@ -398,6 +415,71 @@ void RecordFile::RenameOver(const std::string& path) {
 
 void RecordFile::FlushDirectory() {
   if (system_->SyncDirectory(DirectoryPart(name_).c_str()) != 0) Fail(IoCodeFromErrno(errno, true));
+}
+
+void RecordFile::Forget() {
+  if (remembered_ >= 0) system_->Close(remembered_);
+  remembered_ = -1;
+}
+
+void RecordFile::Remember() { RememberFileOf(*this); }
+
+void RecordFile::RememberFileOf(const RecordFile& file) {
+  if (file.fd_ < 0) {
+    Forget();
+    Fail(FileNotOpen);
+    return;
+  }
+  struct stat opened {};
+  struct stat held {};
+  if (system_->Status(file.fd_, opened) != 0 ||
+      (remembered_ >= 0 && system_->Status(remembered_, held) != 0)) {
+    Forget();
+    Fail(IoCodeFromErrno(errno, false));
+    return;
+  }
+  if (remembered_ >= 0 && SameFile(held, opened)) return;
+  Forget();
+  // The name is opened once more, for a descriptor of its own that holds no lock; what it
+  // reaches is kept only when it is the open file, so that nothing else is ever opened through it.
+  std::string path = file.ResolvedPath();
+  struct stat named {};
+  if (system_->PathStatus(path.c_str(), named, true) != 0) {
+    if (errno != ENOENT) Fail(IoCodeFromErrno(errno, false));
+    return;
+  }
+  if (!SameFile(named, opened)) return;
+  int fd = system_->Open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
+  if (fd < 0) {
+    Fail(IoCodeFromErrno(errno, false));
+    return;
+  }
+  if (system_->Status(fd, held) != 0) {
+    Fail(IoCodeFromErrno(errno, false));
+    system_->Close(fd);
+    return;
+  }
+  if (!SameFile(held, opened)) {
+    system_->Close(fd);
+    return;
+  }
+  remembered_ = fd;
+}
+
+bool RecordFile::IsRemembered() {
+  if (fd_ < 0) {
+    Fail(FileNotOpen);
+    return false;
+  }
+  if (remembered_ < 0) return false;
+  struct stat opened {};
+  struct stat held {};
+  if (system_->Status(fd_, opened) != 0 || system_->Status(remembered_, held) != 0) {
+    Fail(IoCodeFromErrno(errno, false));
+    return false;
+  }
+  // Both are open: neither identity can have passed to another file.
+  return SameFile(opened, held);
 }
 
 }  // namespace merko

@@ -3,10 +3,11 @@
 // leaves its error code (IoCode, console/io_error.h) pending on failure: 2 file not found, 3 path
 // not found, 4 no free handle, 5 access denied, 100 short read, 101 short write or full disk, 103
 // file not open, 150 write-protected, 160/161 device write/read failure, 162 any other failure, and
-// whatever is not a regular file (a directory, a device, a pipe, a socket): nothing is ever read
-// from or written to such a file. Names are matched without regard to letter case: "MERKO.Dat"
-// reaches a file "merko.dat". A name is in the current directory unless it leads with a directory
-// ("dir/MERKO.TMP", "/x/MERKO.TMP"); only its last part is matched so.
+// whatever is not a regular file (a directory, a device, a pipe, a socket, a file of one of the
+// kernel's pseudo file systems such as procfs): nothing is ever read from or written to such a
+// file. Names are matched without regard to letter case: "MERKO.Dat" reaches a file "merko.dat".
+// A name is in the current directory unless it leads with a directory ("dir/MERKO.TMP",
+// "/x/MERKO.TMP"); only its last part is matched so.
 
 #include <sys/stat.h>
 
@@ -18,6 +19,16 @@
 #include "store/file_system.h"
 
 namespace merko {
+
+// How a lock waits while another program holds one that excludes it.
+class LockWait {
+ public:
+  virtual ~LockWait() = default;
+  // Called after each try that found the lock taken: true to try again, false to give up.
+  [[nodiscard]] virtual bool TryAgain() = 0;
+  // The lock was granted after at least one try had found it taken.
+  virtual void Granted() = 0;
+};
 
 class RecordFile {
  public:
@@ -47,11 +58,14 @@ class RecordFile {
   void CreateNew(mode_t mode);
 
   enum class LockKind { Shared, Exclusive };
-  // Takes a lock on the open file, waiting while another instance holds one that excludes it.
-  // An exclusive lock is taken on the file the name reaches once it is granted: when the file
-  // was replaced meanwhile, the new one is opened (in the same way) and locked instead. A name
-  // that keeps leading to another file while no other instance holds the lock fails with 162.
-  void Lock(LockKind kind);
+  // Takes a lock on the open file while another instance holds one that excludes it: without
+  // `wait` it waits for as long as that takes; with it, it tries without waiting and asks `wait`
+  // after each try that found the lock taken. An exclusive lock is taken on the file the name
+  // reaches once it is granted: when the file was replaced meanwhile, the new one is opened (in
+  // the same way) and locked instead. A name that keeps leading to another file while no other
+  // instance holds the lock fails with 162. False when no lock is held: either a code is pending,
+  // or none is and `wait` gave up.
+  bool Lock(LockKind kind, LockWait* wait = nullptr);
   void Unlock();
   // What the open file is.
   [[nodiscard]] struct stat Status();
@@ -91,6 +105,18 @@ class RecordFile {
   // Makes a rename in the name's directory durable.
   void FlushDirectory();
 
+  // Remembers the open file, in place of the one remembered before, as the file whose records
+  // the numbers of a list refer to. The file is held open for reading, without a lock, while it
+  // is remembered, so that its identity (device and inode) cannot pass to a newer file; closing
+  // the handle keeps it. A file not remembered yet is taken only while the name leads to it: when
+  // it does not, none is remembered. A failure to look leaves its code, with none remembered.
+  void Remember();
+  // As Remember, for the file `file` (a temporary one beside this) has open.
+  void RememberFileOf(const RecordFile& file);
+  // True when the open file is the one remembered; false also when none is. A failure to look
+  // leaves its code.
+  [[nodiscard]] bool IsRemembered();
+
   // The path this handle's name reaches in the current directory: of the entries whose names
   // equal it without regard to case, the one first in byte order (so that every spelling of the
   // name reaches the same file); the name itself when there is none.
@@ -102,6 +128,7 @@ class RecordFile {
  private:
   void OpenWith(int flags, int access, bool writing);
   [[nodiscard]] bool StillNamed();
+  void Forget();
   // The open file's length in bytes; false, with the code pending, when it cannot be had.
   [[nodiscard]] bool Measure(off_t& length);
 
@@ -112,6 +139,7 @@ class RecordFile {
   int openFlags_ = 0;
   int openAccess_ = 0;
   std::int64_t position_ = 0;  // bytes
+  int remembered_ = -1;        // the remembered file, held open
 };
 
 // The directory part of a path, with its "/"; "" for the current directory.

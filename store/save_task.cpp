@@ -7,6 +7,7 @@
 #include "console/io_error.h"
 #include "console/layout.h"
 #include "matrix/show_system.h"
+#include "store/busy_file_wait.h"
 #include "store/task_file.h"
 #include "store/task_record.h"
 
@@ -38,7 +39,11 @@ void SaveTask(Console& console, Matrix matrix, std::int16_t varCount, RecordFile
   if (title.size() > kTitleCapacity) title.resize(kTitleCapacity);
   if (title.empty()) return;
   TaskRecordBytes bytes = Encode(MakeTaskRecord(varCount, title, matrix));
-  if (int code = AppendRecord(taskFile, bytes); code != 0) {
+  BusyFileWait wait(console);
+  const int code = AppendRecord(taskFile, bytes, &wait);
+  // The wait has said that nothing was saved; the system stays on the screen.
+  if (code == kLockGivenUp) return;
+  if (code != 0) {
     // Shown in the status line; the work area keeps the system the user may want to save again.
     ShowMessage(console, kCannotSave + std::to_string(code) + ")");
     return;

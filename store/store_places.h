@@ -9,6 +9,7 @@ namespace merko::places {
 // Start-up
 inline constexpr IoPlace kCreateTaskFile{0x0001, 0x0010};
 inline constexpr IoPlace kCloseTaskFileAtStart{0x0001, 0x0011};
+inline constexpr IoPlace kRememberAtStart{0x0001, 0x0013};
 
 // List and load
 inline constexpr IoPlace kListHeading{0x0004, 0x0010};
@@ -26,6 +27,8 @@ inline constexpr IoPlace kListUnlock{0x0004, 0x001B};
 inline constexpr IoPlace kLoadLock{0x0004, 0x001C};
 inline constexpr IoPlace kLoadUnlock{0x0004, 0x001D};
 inline constexpr IoPlace kListNextEndTest{0x0004, 0x001E};
+inline constexpr IoPlace kListRemember{0x0004, 0x001F};
+inline constexpr IoPlace kListCloseGivenUp{0x0004, 0x0020};
 
 // Delete
 inline constexpr IoPlace kDeleteCount{0x0004, 0x0030};
@@ -47,5 +50,10 @@ inline constexpr IoPlace kDeleteStatus{0x0004, 0x0041};
 inline constexpr IoPlace kDeleteTempOwner{0x0004, 0x0042};
 inline constexpr IoPlace kDeleteLength{0x0004, 0x0043};
 inline constexpr IoPlace kDeleteCloseNoSuchTask{0x0004, 0x0044};
+inline constexpr IoPlace kDeleteSameFile{0x0004, 0x0045};
+inline constexpr IoPlace kDeleteCloseChanged{0x0004, 0x0046};
+inline constexpr IoPlace kDeleteCloseGivenUp{0x0004, 0x0047};
+inline constexpr IoPlace kDeleteRemember{0x0004, 0x0048};
+inline constexpr IoPlace kDeleteCloseAtSignal{0x0004, 0x0049};
 
 }  // namespace merko::places

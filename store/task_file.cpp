@@ -59,11 +59,13 @@ void PrepareTaskFile(RecordFile& taskFile) {
     // must not be lost by creating it anew. The commands report what they cannot do.
     return;
   }
+  taskFile.Remember();
+  CheckIo(places::kRememberAtStart);
   taskFile.Close();
   CheckIo(places::kCloseTaskFileAtStart);
 }
 
-int AppendRecord(RecordFile& taskFile, const TaskRecordBytes& bytes) {
+int AppendRecord(RecordFile& taskFile, const TaskRecordBytes& bytes, LockWait* wait) {
   FirstFailure failure;
   taskFile.Assign(kTaskFileName);
   // A task file that has gone since start-up is made again; one that is there is never cut.
@@ -71,9 +73,13 @@ int AppendRecord(RecordFile& taskFile, const TaskRecordBytes& bytes) {
   if (failure.Take()) return failure.Code;
   // Another instance's save or delete ends before the length is measured, and none begins
   // before this record is in place or taken out again.
-  taskFile.Lock(RecordFile::LockKind::Exclusive);
+  const bool locked = taskFile.Lock(RecordFile::LockKind::Exclusive, wait);
   std::int64_t count = 0;
   if (!failure.Take()) {
+    if (!locked) {
+      CloseAfterFailure(taskFile);
+      return kLockGivenUp;
+    }
     count = taskFile.Count();
     (void)failure.Take();
   }
@@ -104,11 +110,19 @@ int AppendRecord(RecordFile& taskFile, const TaskRecordBytes& bytes) {
 }
 
 ListPageEnd ReadListPage(RecordFile& taskFile,
-                         const std::function<void(std::int64_t, const TaskRecord&)>& listed) {
+                         const std::function<void(std::int64_t, const TaskRecord&)>& listed,
+                         LockWait* wait) {
   ListPageEnd end;
   // A save or delete of another instance is not seen half done; none waits on the user.
-  taskFile.Lock(RecordFile::LockKind::Shared);
+  const bool locked = taskFile.Lock(RecordFile::LockKind::Shared, wait);
   CheckIo(places::kListLock);
+  if (!locked) {
+    end.GivenUp = true;
+    return end;
+  }
+  // The numbers the user reads here are those of this file, whatever the name leads to later.
+  taskFile.Remember();
+  CheckIo(places::kListRemember);
   end.More = !taskFile.AtEnd();
   CheckIo(places::kListFirstEndTest);
   while (end.More) {
@@ -132,10 +146,11 @@ ListPageEnd ReadListPage(RecordFile& taskFile,
   return end;
 }
 
-TaskRecord ReadTask(RecordFile& taskFile, std::int16_t k) {
+std::optional<TaskRecord> ReadTask(RecordFile& taskFile, std::int16_t k, LockWait* wait) {
   TaskRecordBytes bytes{};
-  taskFile.Lock(RecordFile::LockKind::Shared);
+  const bool locked = taskFile.Lock(RecordFile::LockKind::Shared, wait);
   CheckIo(places::kLoadLock);
+  if (!locked) return std::nullopt;
   taskFile.Seek(k - 1);
   CheckIo(places::kLoadSeek);
   taskFile.Read(bytes);

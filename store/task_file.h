@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "store/record_file.h"
 #include "store/task_record.h"
@@ -16,15 +17,21 @@ inline constexpr const char* kTempFileName = "MERKO.TMP";
 inline constexpr int kPageRecords = 18;
 
 // The start-up step: makes sure the task file exists. A missing file is created empty; an
-// existing one is never cut, even when it cannot be opened now. A failure to create or close it
-// ends the program with the I/O error stop.
+// existing one is never cut, even when it cannot be opened now. The file as it is now is
+// remembered (RecordFile::Remember) as the one the numbers of a delete refer to until the next
+// list. A failure to create, look at or close it ends the program with the I/O error stop.
 void PrepareTaskFile(RecordFile& taskFile);
+
+// What AppendRecord gives when the wait for another program's lock was given up.
+inline constexpr int kLockGivenUp = -1;
 
 // The save's file step: appends the record after the file's whole records and makes it durable.
 // On any failure the file is cut back to the records it had, so that no partial record stays and
 // a save reported as failed has stored nothing. The code of the first failure is the result
-// (0 when stored); no code is left pending.
-[[nodiscard]] int AppendRecord(RecordFile& taskFile, const TaskRecordBytes& bytes);
+// (0 when stored, kLockGivenUp when `wait` gave up before anything was written); no code is left
+// pending. A save only appends: the remembered file stays as it was.
+[[nodiscard]] int AppendRecord(RecordFile& taskFile, const TaskRecordBytes& bytes,
+                               LockWait* wait = nullptr);
 
 // How a page of the list ended: whether records remain after it, and the record count when the
 // page listed anything (the bound of the number asked for after it).
@@ -32,15 +39,19 @@ struct ListPageEnd {
   int Listed = 0;
   bool More = false;
   std::int64_t Count = 0;
+  bool GivenUp = false;  // `wait` gave up: nothing was read
 };
 
 // Reads the list of the open task file from its position on, record by record, up to the end of
 // the page (a record number that is a multiple of 18) or of the file; `listed` is called with the
-// number and the record as each is read. Every read is stopping.
+// number and the record as each is read. The file listed is remembered as the one the numbers
+// refer to. Every read is stopping.
 ListPageEnd ReadListPage(RecordFile& taskFile,
-                         const std::function<void(std::int64_t, const TaskRecord&)>& listed);
+                         const std::function<void(std::int64_t, const TaskRecord&)>& listed,
+                         LockWait* wait = nullptr);
 
-// Record k (1-based) of the open task file; reading is stopping.
-[[nodiscard]] TaskRecord ReadTask(RecordFile& taskFile, std::int16_t k);
+// Record k (1-based) of the open task file; nothing when `wait` gave up. Reading is stopping.
+[[nodiscard]] std::optional<TaskRecord> ReadTask(RecordFile& taskFile, std::int16_t k,
+                                                 LockWait* wait = nullptr);
 
 }  // namespace merko

@@ -37,8 +37,10 @@ void CopyRange(RecordFile& temp, std::span<const std::uint8_t> block, std::int64
 }
 
 // Copies every record but record k (1-based), in their order, from the task file (at record 0)
-// to the temporary file. A stop removes the temporary file first.
-void CopyAllBut(RecordFile& taskFile, RecordFile& temp, std::int64_t k) {
+// to the temporary file. A stop removes the temporary file first. False when an ending signal
+// came meanwhile: the copy goes no further.
+bool CopyAllBut(RecordFile& taskFile, RecordFile& temp, std::int64_t k,
+                const TerminatingSignalsHeld& held) {
   std::array<std::uint8_t, kBlockRecords * kTaskRecordSize> block;
   bool atEnd = false;
   do {
@@ -54,18 +56,43 @@ void CopyAllBut(RecordFile& taskFile, RecordFile& temp, std::int64_t k) {
     } else {
       CopyRange(temp, read, first, first, last);
     }
+    if (held.Waiting()) return false;
     atEnd = taskFile.AtEnd();
     StopDiscarding(temp, places::kDeleteEndTest);
   } while (!atEnd);
+  return true;
+}
+
+// An ending signal during the copy: the copy is removed, so that the signal leaves no second set
+// of the tasks behind, and the task file stays as it was.
+Removal StopForSignal(RecordFile& taskFile, RecordFile& temp) {
+  temp.Discard();
+  taskFile.Close();
+  CheckIo(places::kDeleteCloseAtSignal);
+  return Removal::Stopped;
 }
 
 }  // namespace
 
-Removal RemoveTask(RecordFile& taskFile, std::int64_t k) {
+Removal RemoveTask(RecordFile& taskFile, std::int64_t k, LockWait* wait) {
   // Another instance's save or delete ends first; then the number is checked against the file
   // as it is by now.
-  taskFile.Lock(RecordFile::LockKind::Exclusive);
+  const bool locked = taskFile.Lock(RecordFile::LockKind::Exclusive, wait);
   CheckIo(places::kDeleteLock);
+  if (!locked) {
+    taskFile.Close();
+    CheckIo(places::kDeleteCloseGivenUp);
+    return Removal::GivenUp;
+  }
+  // Another instance's save only appends, and the numbers stand; its delete replaces the file,
+  // after which k may be the number of another task.
+  const bool sameFile = taskFile.IsRemembered();
+  CheckIo(places::kDeleteSameFile);
+  if (!sameFile) {
+    taskFile.Close();
+    CheckIo(places::kDeleteCloseChanged);
+    return Removal::ListChanged;
+  }
   std::int64_t count = taskFile.Count();
   CheckIo(places::kDeleteRecount);
   if (k > count) {
@@ -91,23 +118,28 @@ Removal RemoveTask(RecordFile& taskFile, std::int64_t k) {
   // through: whatever is there by the time of the create, even a link, fails the delete, and
   // is not this delete's to remove.
   temp.EraseEverySpelling(target);
-  temp.CreateNew(model.st_mode & 07777);
-  CheckIo(places::kDeleteCreateTemp);
-  temp.TakeOwnership(model);
-  StopDiscarding(temp, places::kDeleteTempOwner);
-  CopyAllBut(taskFile, temp, k);
-  // The new file must be whole on the disk before it takes the old one's place.
-  temp.Flush();
-  StopDiscarding(temp, places::kDeleteFlush);
-  temp.Close();
-  StopDiscarding(temp, places::kDeleteCloseTemp);
   {
-    // One rename replaces the task file: at every moment the disk holds either all the old
-    // tasks or all but the deleted one, never neither.
+    // An ending signal waits from the copy's creation up to the rename: then the disk holds
+    // either all the old tasks or all but the deleted one, never neither, and no copy is left.
     TerminatingSignalsHeld held;
+    temp.CreateNew(model.st_mode & 07777);
+    CheckIo(places::kDeleteCreateTemp);
+    temp.TakeOwnership(model);
+    StopDiscarding(temp, places::kDeleteTempOwner);
+    if (!CopyAllBut(taskFile, temp, k, held)) return StopForSignal(taskFile, temp);
+    // The new file must be whole on the disk before it takes the old one's place.
+    temp.Flush();
+    StopDiscarding(temp, places::kDeleteFlush);
+    // Its numbers are the ones the user knows after this delete.
+    taskFile.RememberFileOf(temp);
+    StopDiscarding(temp, places::kDeleteRemember);
+    temp.Close();
+    StopDiscarding(temp, places::kDeleteCloseTemp);
+    if (held.Waiting()) return StopForSignal(taskFile, temp);
+    // One rename replaces the task file; a failed one removes the copy before a signal acts.
     temp.RenameOver(target);
+    StopDiscarding(temp, places::kDeleteReplace);
   }
-  StopDiscarding(temp, places::kDeleteReplace);
   temp.FlushDirectory();
   CheckIo(places::kDeleteFlushDirectory);
   // The lock is held up to here, so that a waiting instance finds the new file.

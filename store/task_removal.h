@@ -9,12 +9,21 @@
 
 namespace merko {
 
-enum class Removal { Removed, NoSuchTask };
+enum class Removal {
+  Removed,
+  NoSuchTask,   // the file has fewer than k records by now
+  ListChanged,  // the file is no longer the one remembered: k may name another task
+  GivenUp,      // `wait` gave up while another program held the file
+  Stopped,      // an ending signal came during the copy, which is gone again
+};
 
 // Takes record k out of the task file, which is open for writing at record 0, under an exclusive
-// lock taken here. The temporary file stands beside the file the task file's name leads to and
-// takes its mode and, as far as the process may, its owner and group. NoSuchTask when the file
-// has fewer than k records by now; the file is then unchanged. The task file is closed on return.
-Removal RemoveTask(RecordFile& taskFile, std::int64_t k);
+// lock taken here (with `wait` while another program holds the file). Only the file remembered
+// (RecordFile::Remember) loses a record: k is a number of its list. The temporary file stands
+// beside the file the task file's name leads to and takes its mode and, as far as the process
+// may, its owner and group; the new file is remembered in place of the old. Whatever the result
+// but Removed, the file is unchanged. The task file is closed on return. After Stopped the
+// signal has ended the program, unless its handler returned.
+Removal RemoveTask(RecordFile& taskFile, std::int64_t k, LockWait* wait = nullptr);
 
 }  // namespace merko

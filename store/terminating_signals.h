@@ -1,7 +1,7 @@
 #pragma once
 // While one of these lives, the signals that end the program (interrupt, termination, hang-up,
 // quit) wait; they take effect the moment it ends. For the steps that must not be cut in two: a
-// save's write up to its cut-back, the rename that replaces the task file.
+// save's write up to its cut-back, a delete's copy up to the rename that replaces the task file.
 
 #include <csignal>
 
@@ -13,6 +13,9 @@ class TerminatingSignalsHeld {
   ~TerminatingSignalsHeld();
   TerminatingSignalsHeld(const TerminatingSignalsHeld&) = delete;
   TerminatingSignalsHeld& operator=(const TerminatingSignalsHeld&) = delete;
+
+  // True when one of the signals has come meanwhile and waits to take effect at the end.
+  [[nodiscard]] bool Waiting() const;
 
  private:
   sigset_t previous_{};

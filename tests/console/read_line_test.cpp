@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "console/console.h"
 #include "console/io_error.h"
 #include "support/scripted_terminal.h"
@@ -87,6 +89,30 @@ TEST(ReadKey, ExtendedKeysGiveZeroThenTheScanCode) {
   EXPECT_EQ(console.ReadKey(), 0);
   EXPECT_EQ(console.ReadKey(), 66);
   EXPECT_EQ(console.ReadKey(), 'a');
+}
+
+// A wait for a key with a bound takes a key without a character code whole, also the rest of one
+// whose 0 was taken already, and gets none when the time is up first.
+TEST(ReadKeyWithin, TakesWholeKeysOrNoneInTime) {
+  ScriptedTerminal term;
+  Console console(term);
+  term.Function(5).Function(8).Pause(250).Type("a");
+  std::optional<Key> key = console.ReadKeyWithin(100);
+  ASSERT_TRUE(key.has_value());
+  EXPECT_EQ(key->Code, 0);
+  EXPECT_EQ(key->Scan, 63);
+  EXPECT_EQ(console.ReadKey(), 0);
+  key = console.ReadKeyWithin(100);
+  ASSERT_TRUE(key.has_value());
+  EXPECT_EQ(key->Scan, 66);
+  EXPECT_FALSE(console.ReadKeyWithin(100).has_value());
+  EXPECT_FALSE(console.ReadKeyWithin(100).has_value());
+  EXPECT_EQ(term.Now(), 200);
+  key = console.ReadKeyWithin(100);
+  ASSERT_TRUE(key.has_value());
+  EXPECT_EQ(key->Code, 'a');
+  EXPECT_EQ(term.Now(), 250);
+  EXPECT_FALSE(console.ReadKeyWithin(100).has_value()) << "a script that has run out";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -14,12 +15,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -500,6 +505,234 @@ TEST(PrintE2e, ASpoolerThatStallsDuringASolveIsADeviceFailure) {
   EXPECT_NE(session.OutputAfterAltScreen().find("Runtime error 160 at 0005:0030.\r\n"),
             std::string::npos)
       << session.OutputAfterAltScreen();
+}
+
+// A relay in front of the private spooler, on a socket of its own that the program is given as its
+// print server: it passes every byte on either way, until the test makes it answer every call
+// late, or stop for good once a job's document has begun. Ready() is false, with the reason in
+// Problem(), when no socket could be set up.
+class SpoolerRelay {
+ public:
+  enum class Mode { Pass, DelayAnswers, StallAfterDocumentHeader };
+
+  SpoolerRelay(std::string spoolerSocket, std::chrono::milliseconds delay)
+      : spooler_(std::move(spoolerSocket)), delay_(delay) {
+    char pattern[] = "/tmp/merko-relay-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) {
+      problem_ = "no temporary directory";
+      return;
+    }
+    dir_ = pattern;
+    sockaddr_un address = Address((dir_ / "cups.sock").string());
+    listener_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (listener_ < 0 ||
+        bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(listener_, 16) != 0 || pipe2(wake_, O_CLOEXEC) != 0) {
+      problem_ = "no listening socket";
+      return;
+    }
+    thread_ = std::thread([this] { Run(); });
+    ready_ = true;
+  }
+
+  ~SpoolerRelay() {
+    if (thread_.joinable()) {
+      stop_ = true;
+      (void)!write(wake_[1], "x", 1);
+      thread_.join();
+    }
+    for (const Connection& c : connections_) {
+      close(c.Client);
+      close(c.Server);
+    }
+    for (int fd : {listener_, wake_[0], wake_[1]}) {
+      if (fd >= 0) close(fd);
+    }
+    std::error_code ignored;
+    if (!dir_.empty()) fs::remove_all(dir_, ignored);
+  }
+
+  SpoolerRelay(const SpoolerRelay&) = delete;
+  SpoolerRelay& operator=(const SpoolerRelay&) = delete;
+
+  [[nodiscard]] bool Ready() const { return ready_; }
+  [[nodiscard]] const std::string& Problem() const { return problem_; }
+  [[nodiscard]] std::string Socket() const { return (dir_ / "cups.sock").string(); }
+  void SetMode(Mode mode) { mode_ = mode; }
+  // True once a job's document header has come and the relay has stopped.
+  [[nodiscard]] bool Stalled() const { return stalled_; }
+
+ private:
+  struct Chunk {
+    std::chrono::steady_clock::time_point Due;
+    std::string Bytes;
+  };
+  struct Connection {
+    int Client = -1;
+    int Server = -1;
+    std::string FromClient;  // what the client has sent, while the relay looks for a document
+    std::deque<Chunk> ToClient;
+    bool Stopped = false;
+    bool Closed = false;
+  };
+
+  static sockaddr_un Address(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, sizeof address.sun_path - 1);
+    return address;
+  }
+
+  static void SendAll(int fd, const std::string& bytes) {
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+      const ssize_t n = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+      if (n <= 0) return;
+      sent += static_cast<std::size_t>(n);
+    }
+  }
+
+  void Accept() {
+    Connection c;
+    c.Client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (c.Client < 0) return;
+    c.Server = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address = Address(spooler_);
+    if (c.Server < 0 ||
+        connect(c.Server, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+      close(c.Client);
+      if (c.Server >= 0) close(c.Server);
+      return;
+    }
+    connections_.push_back(std::move(c));
+  }
+
+  // The client's bytes go on at once. A document's header is the request that says whether it
+  // is the job's last document: once it has gone on, nothing more does, either way.
+  void FromClient(Connection& c) {
+    char buffer[4096];
+    const ssize_t n = read(c.Client, buffer, sizeof buffer);
+    if (n <= 0) {
+      c.Closed = true;
+      return;
+    }
+    const std::string bytes(buffer, static_cast<std::size_t>(n));
+    SendAll(c.Server, bytes);
+    if (mode_ != Mode::StallAfterDocumentHeader) return;
+    c.FromClient += bytes;
+    if (c.FromClient.find("last-document") != std::string::npos) {
+      c.Stopped = true;
+      stalled_ = true;
+    }
+  }
+
+  void FromServer(Connection& c) {
+    char buffer[4096];
+    const ssize_t n = read(c.Server, buffer, sizeof buffer);
+    if (n <= 0) {
+      c.Closed = true;
+      return;
+    }
+    const auto late = mode_ == Mode::DelayAnswers ? delay_ : std::chrono::milliseconds(0);
+    c.ToClient.push_back({std::chrono::steady_clock::now() + late,
+                          std::string(buffer, static_cast<std::size_t>(n))});
+  }
+
+  void Run() {
+    while (!stop_) {
+      std::vector<pollfd> fds = {{listener_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+      int timeout = 200;
+      const auto now = std::chrono::steady_clock::now();
+      for (const Connection& c : connections_) {
+        if (c.Stopped || c.Closed) continue;
+        fds.push_back({c.Client, POLLIN, 0});
+        fds.push_back({c.Server, POLLIN, 0});
+        if (!c.ToClient.empty()) {
+          const auto rest =
+              std::chrono::duration_cast<std::chrono::milliseconds>(c.ToClient.front().Due - now);
+          timeout = std::max(0, std::min(timeout, static_cast<int>(rest.count()) + 1));
+        }
+      }
+      if (poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) return;
+      if ((fds[0].revents & POLLIN) != 0) Accept();
+      std::size_t at = 2;
+      for (Connection& c : connections_) {
+        if (c.Stopped || c.Closed) continue;
+        if (at + 1 < fds.size() && fds[at].fd == c.Client) {
+          if ((fds[at].revents & (POLLIN | POLLHUP)) != 0) FromClient(c);
+          if (!c.Stopped && (fds[at + 1].revents & (POLLIN | POLLHUP)) != 0) FromServer(c);
+          at += 2;
+        }
+        while (!c.Stopped && !c.ToClient.empty() &&
+               c.ToClient.front().Due <= std::chrono::steady_clock::now()) {
+          SendAll(c.Client, c.ToClient.front().Bytes);
+          c.ToClient.pop_front();
+        }
+      }
+    }
+  }
+
+  std::string spooler_;
+  std::chrono::milliseconds delay_;
+  fs::path dir_;
+  int listener_ = -1;
+  int wake_[2] = {-1, -1};
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+  std::atomic<Mode> mode_{Mode::Pass};
+  std::atomic<bool> stalled_{false};
+  std::vector<Connection> connections_;  // the relay's thread's alone
+  bool ready_ = false;
+  std::string problem_;
+};
+
+// A spooler that misbehaves during the hand-over of a job, after the printer was switched on:
+// one that takes the job and its document's header and then answers nothing more, and one that
+// answers every call of the job 2.8 s late, each within the 3 s a call may take. Either is the
+// device failure 160 within 11 s: the first at the time-out of the job's last call, with nothing
+// printed; the second at the bound of the whole hand-over, 10 s, when the slow spooler may have
+// all of the job already.
+TEST(PrintE2e, ASpoolerThatMisbehavesDuringTheHandOverIsADeviceFailure) {
+  struct Case {
+    const char* What;
+    SpoolerRelay::Mode Mode;
+    std::chrono::milliseconds AtLeast;
+  };
+  const Case cases[] = {
+      {"stalls after the document's header", SpoolerRelay::Mode::StallAfterDocumentHeader,
+       std::chrono::milliseconds(3000)},
+      {"answers every call after 2.8 s", SpoolerRelay::Mode::DelayAnswers,
+       std::chrono::milliseconds(9750)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    PrivateSpooler spooler;
+    if (!spooler.Ready()) GTEST_SKIP() << "no private print spooler here: " << spooler.Problem();
+    SpoolerRelay relay(spooler.Socket(), std::chrono::milliseconds(2800));
+    ASSERT_TRUE(relay.Ready()) << relay.Problem();
+
+    PtySession session(PtyOptions{}.WithEnvironment("CUPS_SERVER", relay.Socket()));
+    ASSERT_TRUE(StartWithPrinterOn(session));
+    ASSERT_NO_FATAL_FAILURE(
+        SolveUpToDecimals(session, {{"2", "1", "3"}, {"1", "3", "5"}}, kPrinterOn));
+    relay.SetMode(c.Mode);
+    const auto start = std::chrono::steady_clock::now();
+    session.Type("2\r");
+    ASSERT_TRUE(session.WaitForExit(11000)) << session.ScreenText();
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(session.ExitCode(), 160);
+    EXPECT_NE(session.OutputAfterAltScreen().find("Runtime error 160 at 0005:0030.\r\n"),
+              std::string::npos)
+        << session.OutputAfterAltScreen();
+    // The bound itself, not one of a slow build: the program counts real time.
+    EXPECT_LT(took, std::chrono::milliseconds(11000));
+    EXPECT_GE(took, c.AtLeast) << "the job ended before the spooler's answers ran out";
+    const bool stalling = c.Mode == SpoolerRelay::Mode::StallAfterDocumentHeader;
+    EXPECT_EQ(relay.Stalled(), stalling);
+    if (stalling) {
+      EXPECT_EQ(ReadAll(spooler.Captured()).find(kEndOfJob), std::string::npos) << "printed";
+    }
+  }
 }
 
 // Where the print spooler's library cannot be loaded, the printer is not ready, though a spooler

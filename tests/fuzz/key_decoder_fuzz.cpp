@@ -8,7 +8,8 @@
 // scan code of a key the program knows: the menu and the line editor read the scan code after a
 // 0, so a 0 with no scan code would be a phantom key); reading the bytes never needs more input
 // to give back what has arrived (the keys before the pause come out without waiting); no read
-// fails while input is waiting (the program takes a failed read for a closed terminal and ends);
+// fails while input is waiting (the program takes a failed read for a closed terminal and ends,
+// and tries a read cut short by a signal again);
 // and the two keys typed after the pause come out as F1 and "z", whatever came before.
 // The input end is non-blocking, so a read that would block shows as "no key" instead of hanging.
 //
@@ -125,12 +126,15 @@ void Send(const Keyboard& k, const std::string& bytes) {
 }
 
 // Every key available now, read as the program's key loop reads them (resize events and keys the
-// program does not know are passed over). Stops at the first "no key".
+// program does not know are passed over, and a read cut short by a signal is tried again). Stops
+// at the first "no key".
 std::vector<Key> ReadAvailable(const Keyboard& k) {
   std::vector<Key> keys;
   for (;;) {
     Key key;
     const merko::KeyRead read = merko::ReadTerminalKey(TheSource(), key);
+    // The fuzzer's own timer interrupts reads now and then.
+    if (read == merko::KeyRead::Nothing && errno == EINTR) continue;
     if (read == merko::KeyRead::Nothing) {
       // With nothing to read ncurses leaves errno alone; any error is one the program's key loop
       // would take for a closed terminal.

@@ -16,7 +16,8 @@
 // - Load leaves the program's system as it was or makes it a copy of one record, never one with
 //   more than 9 variables; delete shows nothing but its messages (rows 1 to 24 stay as they were).
 // - No command touches the frame (rows 1 to 3, columns 1 and 80), and every message shown is one
-//   of the command's own.
+//   of the command's own. The program runs alone, after its start-up step: a delete never finds
+//   that its list has changed.
 // A command left waiting for keys when the answers run out must not have changed any file. After
 // a stop the program starts again (the start-up step) and the next command follows, so that a
 // temporary file left behind meets the later commands.
@@ -85,6 +86,12 @@ class NoFlushFileSystem final : public merko::FileSystem {
   int Status(int fd, struct stat& info) override { return system_.Status(fd, info); }
   int PathStatus(const char* path, struct stat& info, bool followLinks) override {
     return system_.PathStatus(path, info, followLinks);
+  }
+  int FileSystemStatus(int fd, struct statfs& info) override {
+    return system_.FileSystemStatus(fd, info);
+  }
+  int PathFileSystemStatus(const char* path, struct statfs& info) override {
+    return system_.PathFileSystemStatus(path, info);
   }
   int ReadLink(const char* path, std::string& target) override {
     return system_.ReadLink(path, target);
@@ -255,7 +262,7 @@ struct Program {
     };
     for (auto& row : WorkMatrix) row.fill(merko::ToReal6(-12345.5L));
     merko::DrawFrame(Con);
-    TaskFile.Assign("MERKO.Dat");
+    merko::PrepareTaskFile(TaskFile);
   }
   void Restart() {
     if (TaskFile.IsOpen()) TaskFile.Close();

@@ -37,7 +37,11 @@ class DeleteTaskTest : public testing::StoreTest {
     FillWorkArea();
     RecordMessages();
   }
-  void Delete() { DeleteTask(console, taskFile); }
+  // F4 after a list of the file as it is now.
+  void Delete() {
+    SeeTaskFile();
+    DeleteTask(console, taskFile);
+  }
   void ExpectPrompt() {
     terminal.Then([this] {
       const std::string prompt = "Welche Aufgabe löschen ? (0-keine) ";
@@ -404,9 +408,10 @@ TEST_F(DeleteStopTest, ReplantedTemporaryNameNeverReachesItsVictim) {
     testing::ChildResult child = testing::RunInChild([] {
       RecordFile file(kTaskRecordSize);
       file.Assign("MERKO.DAT");
+      testing::SeeFile(file);
       file.Open();
       if (TakeIoResult() != 0) _exit(91);
-      (void)RemoveTask(file, 1);
+      if (RemoveTask(file, 1) != Removal::Removed) _exit(92);
     });
     if (child.Status == 0) {
       ++removed;

@@ -42,8 +42,8 @@ std::string TaskFileBytes() {
 
 class FaultTest : public testing::StoreTest {
  protected:
-  // Runs `command` on a clean disk, checking before every call that the task file holds the old
-  // or the new records; the number of calls made.
+  // Runs `command` on a clean disk after a list of the file, checking before every call that the
+  // task file holds the old or the new records; the number of calls made.
   int CleanRun(const std::function<void(RecordFile&)>& command, const std::string& expected) {
     return static_cast<int>(CleanCalls(command, expected).size());
   }
@@ -57,21 +57,27 @@ class FaultTest : public testing::StoreTest {
     };
     RecordFile file(kTaskRecordSize, system);
     file.Assign("MERKO.Dat");
+    testing::SeeFile(file);
+    system.Calls.clear();
     command(file);
     EXPECT_EQ(TaskFileBytes(), expected);
     EXPECT_EQ(directory.Listing(), "MERKO.DAT");
     return system.Calls;
   }
-  // Resets the disk and runs `command` in a child process with the fault planned by `plan`.
+  // Resets the disk and runs `command`, after a list of the file, in a child process with the
+  // fault planned by `plan`.
   testing::ChildResult FaultyRun(const std::function<void(FaultyFileSystem&)>& plan,
                                  const std::function<void(RecordFile&)>& command) {
     std::filesystem::remove("MERKO.TMP");
     WriteFile("MERKO.DAT", kOld);
     return testing::RunInChild([&] {
       FaultyFileSystem system;
-      plan(system);
       RecordFile file(kTaskRecordSize, system);
       file.Assign("MERKO.Dat");
+      // The calls are counted from the command on: the list before it has been.
+      testing::SeeFile(file);
+      system.Calls.clear();
+      plan(system);
       command(file);
     });
   }
@@ -146,9 +152,9 @@ TEST_F(FaultTest, SaveReportsEveryFailureAndKeepsTheOldRecords) {
 
 // Every call of a delete fails in turn. A failure of the open, whose result the command asks
 // for, ends it with its message; a failure the delete can go past (an owner it may not give, a
-// link it cannot look at) changes nothing of the outcome; every other ends the program with the
-// failure's code. Before the rename the task file is the old one, after it the new one, and no
-// MERKO.TMP is ever left behind.
+// link it cannot look at, the close of the file it remembered before the new one) changes nothing
+// of the outcome; every other ends the program with the failure's code. Before the rename the
+// task file is the old one, after it the new one, and no MERKO.TMP is ever left behind.
 TEST_F(FaultTest, DeleteStopsAtEveryFailureWithTheTaskFileWhole) {
   const std::string expected = kOld.substr(0, 694) + kOld.substr(2 * kTaskRecordSize);
   auto remove = [this](RecordFile& file) {
@@ -164,6 +170,11 @@ TEST_F(FaultTest, DeleteStopsAtEveryFailureWithTheTaskFileWhole) {
   ASSERT_NE(rename, made.end());
   EXPECT_NE(std::find(made.begin(), rename, Call::Sync), rename);
   EXPECT_NE(std::find(rename, made.end(), Call::SyncDir), made.end());
+  // Between the copy's flush and its close the new file is remembered in place of the old one,
+  // whose descriptor is closed unwatched.
+  const auto flush = std::find(std::make_reverse_iterator(rename), made.rend(), Call::Sync).base();
+  const auto forget = std::find(flush, rename, Call::Close);
+  ASSERT_NE(std::find(forget + 1, rename, Call::Close), rename) << "the copy is closed after it";
   for (int at = 1; at <= calls; ++at) {
     SCOPED_TRACE("call " + std::to_string(at));
     testing::ChildResult child =
@@ -176,7 +187,9 @@ TEST_F(FaultTest, DeleteStopsAtEveryFailureWithTheTaskFileWhole) {
       EXPECT_EQ(child.Status, 0);
       EXPECT_EQ(now, kOld);
     } else if (child.Status == 0) {
-      EXPECT_TRUE(call == Call::ChangeOwner || call == Call::PathStatus) << static_cast<int>(call);
+      EXPECT_TRUE(call == Call::ChangeOwner || call == Call::PathStatus ||
+                  made.begin() + (at - 1) == forget)
+          << static_cast<int>(call);
       EXPECT_EQ(now, expected);
     } else {
       EXPECT_TRUE(child.Status == 160 || child.Status == 161) << child.Status;
@@ -265,6 +278,57 @@ TEST_F(FaultTest, EndingSignalsWaitForTheCriticalSteps) {
     EXPECT_EQ(child.Output, "") << "the program went on after the signal";
     EXPECT_EQ(TaskFileBytes(), c.Saving ? kOld : deleted);
     EXPECT_EQ(directory.Listing(), "MERKO.DAT");
+  }
+}
+
+// An ending signal that comes while a delete makes its copy (just after the copy is created, at
+// its first write, at its flush) removes the copy, and the task file keeps all its records,
+// before the signal ends the program: at once with the signal's default action, with 143 for a
+// termination through a handler that ends the program as the program's own does.
+TEST_F(FaultTest, AnEndingSignalDuringADeleteLeavesNoCopy) {
+  struct Case {
+    const char* What;
+    int Signal;
+    Call At;
+    bool Handler;
+  };
+  const Case cases[] = {
+      {"termination at the first write", SIGTERM, Call::WriteAt, false},
+      {"termination at the first write, through a handler", SIGTERM, Call::WriteAt, true},
+      {"interrupt at the flush", SIGINT, Call::Sync, false},
+      {"hang-up once the copy is made", SIGHUP, Call::ChangeOwner, false},
+      {"quit at the first write, through a handler", SIGQUIT, Call::WriteAt, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    testing::ChildResult child = FaultyRun(
+        [&c](FaultyFileSystem& system) {
+          rlimit noCore{0, 0};
+          setrlimit(RLIMIT_CORE, &noCore);
+          if (c.Handler) {
+            std::signal(c.Signal, [](int signal) { _exit(128 + signal); });
+          } else {
+            std::signal(c.Signal, SIG_DFL);
+          }
+          system.BeforeCall = [&c, sent = false](Call call) mutable {
+            if (call != c.At || sent) return;
+            sent = true;
+            kill(getpid(), c.Signal);
+          };
+        },
+        [&](RecordFile& file) {
+          terminal.Line("1");
+          DeleteTask(console, file);
+          std::printf("went on");
+        });
+    if (c.Handler) {
+      EXPECT_EQ(child.Status, 128 + c.Signal);
+    } else {
+      EXPECT_EQ(child.Signal, c.Signal) << "status " << child.Status;
+    }
+    EXPECT_EQ(child.Output, "") << "the program went on after the signal";
+    EXPECT_EQ(TaskFileBytes(), kOld);
+    EXPECT_EQ(directory.Listing(), "MERKO.DAT") << "the copy is left behind";
   }
 }
 

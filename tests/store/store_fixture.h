@@ -76,6 +76,19 @@ inline std::optional<std::string> ReadFile(const std::string& name) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// The file's name leads to the file as it is now, and the handle remembers it as the one whose
+// numbers the user knows, as after a list of it: a delete then takes the record it names. Nothing
+// is remembered when the file cannot be opened; no code stays pending.
+inline void SeeFile(RecordFile& file) {
+  file.OpenForReading();
+  if (TakeIoResult() == 0) {
+    file.Remember();
+    (void)TakeIoResult();
+    file.Close();
+  }
+  (void)TakeIoResult();
+}
+
 // A console on the scripted terminal in a fresh directory, with the handle of the task file as
 // the start-up step leaves it.
 class StoreTest : public ::testing::Test {
@@ -99,6 +112,8 @@ class StoreTest : public ::testing::Test {
     }
     console.SetWindow(2, 4, 79, 24);
   }
+  // The task file as it is now is the one this instance has listed.
+  void SeeTaskFile() { SeeFile(taskFile); }
   [[nodiscard]] const ScreenModel& Screen() const { return console.Model(); }
   [[nodiscard]] std::string Row(int row, int from = 1, int to = 80) const {
     return RowText(Screen(), row, from, to);
@@ -212,7 +227,9 @@ class FaultyFileSystem final : public FileSystem {
     Close,
     Unlink,
     Rename,
-    SyncDir
+    SyncDir,
+    FileSystemStatus,
+    PathFileSystemStatus
   };
 
   // Call number `at` fails with `error`; the calls after it work again.
@@ -226,6 +243,10 @@ class FaultyFileSystem final : public FileSystem {
 
   // Runs before every call, while the disk is as the calls so far have left it.
   std::function<void(Call)> BeforeCall;
+  // When set, statfs of a path and fstatfs of an open file report this type of file system (the
+  // magic number of procfs, say) for every file.
+  std::optional<long> PathFileSystemType;
+  std::optional<long> OpenFileSystemType;
   std::vector<Call> Calls;
 
   int Open(const char* path, int flags, mode_t mode) override {
@@ -259,6 +280,18 @@ class FaultyFileSystem final : public FileSystem {
   int PathStatus(const char* path, struct stat& info, bool followLinks) override {
     if (Fails(Call::PathStatus)) return -1;
     return system_.PathStatus(path, info, followLinks);
+  }
+  int FileSystemStatus(int fd, struct statfs& info) override {
+    if (Fails(Call::FileSystemStatus)) return -1;
+    int result = system_.FileSystemStatus(fd, info);
+    if (result == 0 && OpenFileSystemType) info.f_type = *OpenFileSystemType;
+    return result;
+  }
+  int PathFileSystemStatus(const char* path, struct statfs& info) override {
+    if (Fails(Call::PathFileSystemStatus)) return -1;
+    int result = system_.PathFileSystemStatus(path, info);
+    if (result == 0 && PathFileSystemType) info.f_type = *PathFileSystemType;
+    return result;
   }
   int ReadLink(const char* path, std::string& target) override {
     if (Fails(Call::ReadLink)) return -1;

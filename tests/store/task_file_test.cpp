@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "store/store_fixture.h"
 #include "store/task_removal.h"
@@ -106,7 +108,9 @@ TEST_F(TaskFileTest, AnyRecordIsReadByItsNumber) {
   WriteFile("MERKO.DAT", SampleFile(40));
   taskFile.Open();
   for (std::int16_t k : {std::int16_t{30}, std::int16_t{1}, std::int16_t{40}}) {
-    EXPECT_EQ(RecordString(ReadTask(taskFile, k)), RecordString(SampleRecord(k)));
+    std::optional<TaskRecord> read = ReadTask(taskFile, k);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(RecordString(*read), RecordString(SampleRecord(k)));
   }
   taskFile.Close();
   EXPECT_EQ(ReadFile("MERKO.DAT"), SampleFile(40));
@@ -114,13 +118,66 @@ TEST_F(TaskFileTest, AnyRecordIsReadByItsNumber) {
 
 TEST_F(TaskFileTest, RemovalTakesOutOneRecordOrNothing) {
   WriteFile("MERKO.DAT", SampleFile(3));
+  testing::SeeFile(taskFile);
   taskFile.Open();
   EXPECT_EQ(RemoveTask(taskFile, 2), Removal::Removed);
   EXPECT_EQ(ReadFile("MERKO.DAT"), RecordString(SampleRecord(1)) + RecordString(SampleRecord(3)));
+  // The new file is the one remembered now: its numbers count.
   taskFile.Open();
   EXPECT_EQ(RemoveTask(taskFile, 3), Removal::NoSuchTask);
-  EXPECT_EQ(ReadFile("MERKO.DAT"), RecordString(SampleRecord(1)) + RecordString(SampleRecord(3)));
+  taskFile.Open();
+  EXPECT_EQ(RemoveTask(taskFile, 2), Removal::Removed);
+  EXPECT_EQ(ReadFile("MERKO.DAT"), RecordString(SampleRecord(1)));
   EXPECT_EQ(directory.Listing(), "MERKO.DAT");
+}
+
+// Only the file remembered loses a record. An append leaves it the same file; a file put in its
+// place by a rename is another, even when the file system has given it the inode number the
+// remembered one had before (it does so after two renames in a row); with none remembered, no
+// file is the one.
+TEST_F(TaskFileTest, RemovalTakesOnlyFromTheRememberedFile) {
+  auto replaceTimes = [](int times) {
+    return [times] {
+      for (int i = 0; i < times; ++i) {
+        WriteFile("other", SampleFile(3));
+        std::filesystem::rename("other", "MERKO.DAT");
+      }
+    };
+  };
+  struct Case {
+    const char* What;
+    bool See;
+    std::function<void()> Change;
+    Removal Expected;
+    std::string After;
+  };
+  const Case cases[] = {
+      {"unchanged", true, [] {}, Removal::Removed, SampleFile(2)},
+      {"appended", true,
+       [] {
+         std::ofstream out("MERKO.DAT", std::ios::binary | std::ios::app);
+         out << RecordString(SampleRecord(4));
+       },
+       Removal::Removed, SampleFile(2) + RecordString(SampleRecord(4))},
+      {"replaced once", true, replaceTimes(1), Removal::ListChanged, SampleFile(3)},
+      {"replaced twice", true, replaceTimes(2), Removal::ListChanged, SampleFile(3)},
+      {"replaced three times", true, replaceTimes(3), Removal::ListChanged, SampleFile(3)},
+      {"none remembered", false, [] {}, Removal::ListChanged, SampleFile(3)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    RecordFile file(kTaskRecordSize);
+    file.Assign("MERKO.Dat");
+    WriteFile("MERKO.DAT", SampleFile(3));
+    if (c.See) testing::SeeFile(file);
+    c.Change();
+    file.Open();
+    ASSERT_EQ(TakeIoResult(), 0);
+    EXPECT_EQ(RemoveTask(file, 3), c.Expected);
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_TRUE(ReadFile("MERKO.DAT") == c.After);
+    EXPECT_EQ(directory.Listing(), "MERKO.DAT");
+  }
 }
 
 }  // namespace

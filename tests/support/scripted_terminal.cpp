@@ -1,5 +1,7 @@
 #include "support/scripted_terminal.h"
 
+#include <algorithm>
+
 #include "console/cp437.h"
 
 namespace merko::testing {
@@ -35,21 +37,59 @@ ScriptedTerminal& ScriptedTerminal::Then(std::function<void()> action) {
   return *this;
 }
 
+ScriptedTerminal& ScriptedTerminal::Pause(int milliseconds) {
+  script_.push_back({{}, nullptr, milliseconds});
+  return *this;
+}
+
 void ScriptedTerminal::Present(const ScreenModel& screen) {
   screen_ = &screen;
   ++presents_;
 }
 
-merko::Key ScriptedTerminal::NextKey() {
+void ScriptedTerminal::RunActions() {
   while (!script_.empty() && script_.front().Action) {
     auto action = std::move(script_.front().Action);
     script_.pop_front();
     action();
   }
-  if (script_.empty()) throw ScriptEnd{};
+}
+
+merko::Key ScriptedTerminal::NextKey() {
+  for (;;) {
+    RunActions();
+    if (script_.empty()) throw ScriptEnd{};
+    if (script_.front().PauseMs == 0) break;
+    // A read without a bound waits the pause out.
+    now_ += script_.front().PauseMs;
+    script_.pop_front();
+  }
   merko::Key key = script_.front().KeyValue;
   script_.pop_front();
   return key;
+}
+
+bool ScriptedTerminal::NextKeyWithin(int milliseconds, merko::Key& key) {
+  const long long deadline = now_ + std::max(0, milliseconds);
+  for (;;) {
+    RunActions();
+    if (script_.empty()) {
+      now_ = deadline;
+      return false;
+    }
+    Step& next = script_.front();
+    if (next.PauseMs == 0) break;
+    if (next.PauseMs > deadline - now_) {
+      next.PauseMs -= deadline - now_;
+      now_ = deadline;
+      return false;
+    }
+    now_ += next.PauseMs;
+    script_.pop_front();
+  }
+  key = script_.front().KeyValue;
+  script_.pop_front();
+  return true;
 }
 
 void ScriptedTerminal::Wait(int milliseconds) {

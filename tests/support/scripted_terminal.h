@@ -1,7 +1,8 @@
 #pragma once
 // A terminal for tests: keys come from a script, waits advance a virtual clock, and the screen
 // model is there to be read. When the script runs out, NextKey throws ScriptEnd, which ends the
-// run under test.
+// run under test; a wait for a key with a bound then waits out its time and gets none, as from a
+// user who types nothing more.
 
 #include <cstdint>
 #include <deque>
@@ -31,9 +32,14 @@ class ScriptedTerminal final : public Terminal {
   ScriptedTerminal& Escape() { return Key(keys::kEscape, keys::kScanEscape); }
   // Runs `action` when the script reaches this point (before the next key is taken).
   ScriptedTerminal& Then(std::function<void()> action);
+  // The user types nothing for `milliseconds`: the keys after it come that much later on the
+  // clock.
+  ScriptedTerminal& Pause(int milliseconds);
 
   void Present(const ScreenModel& screen) override;
   merko::Key NextKey() override;
+  bool NextKeyWithin(int milliseconds, merko::Key& key) override;
+  [[nodiscard]] std::int64_t Milliseconds() override { return now_; }
   void Bell() override { bells_.push_back(now_); }
   void Tone(int hz) override { tones_.push_back({hz, now_}); }
   void Silence() override {}
@@ -60,7 +66,10 @@ class ScriptedTerminal final : public Terminal {
   struct Step {
     merko::Key KeyValue;
     std::function<void()> Action;
+    long long PauseMs = 0;
   };
+  // Runs the actions at the head of the script.
+  void RunActions();
   std::deque<Step> script_;
   long long now_ = 0;
   std::vector<long long> bells_;
