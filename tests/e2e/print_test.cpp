@@ -692,48 +692,56 @@ class SpoolerRelay {
 // device failure 160 within 11 s: the first at the time-out of the job's last call, with nothing
 // printed; the second at the bound of the whole hand-over, 10 s, when the slow spooler may have
 // all of the job already.
-TEST(PrintE2e, ASpoolerThatMisbehavesDuringTheHandOverIsADeviceFailure) {
-  struct Case {
-    const char* What;
-    SpoolerRelay::Mode Mode;
-    std::chrono::milliseconds AtLeast;
-  };
-  const Case cases[] = {
-      {"stalls after the document's header", SpoolerRelay::Mode::StallAfterDocumentHeader,
-       std::chrono::milliseconds(3000)},
-      {"answers every call after 2.8 s", SpoolerRelay::Mode::DelayAnswers,
-       std::chrono::milliseconds(9750)},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.What);
-    PrivateSpooler spooler;
-    if (!spooler.Ready()) GTEST_SKIP() << "no private print spooler here: " << spooler.Problem();
-    SpoolerRelay relay(spooler.Socket(), std::chrono::milliseconds(2800));
-    ASSERT_TRUE(relay.Ready()) << relay.Problem();
+struct MisbehaviourCase {
+  const char* What;
+  SpoolerRelay::Mode Mode;
+  std::chrono::milliseconds AtLeast;
+};
 
-    PtySession session(PtyOptions{}.WithEnvironment("CUPS_SERVER", relay.Socket()));
-    ASSERT_TRUE(StartWithPrinterOn(session));
-    ASSERT_NO_FATAL_FAILURE(
-        SolveUpToDecimals(session, {{"2", "1", "3"}, {"1", "3", "5"}}, kPrinterOn));
-    relay.SetMode(c.Mode);
-    const auto start = std::chrono::steady_clock::now();
-    session.Type("2\r");
-    ASSERT_TRUE(session.WaitForExit(11000)) << session.ScreenText();
-    const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_EQ(session.ExitCode(), 160);
-    EXPECT_NE(session.OutputAfterAltScreen().find("Runtime error 160 at 0005:0030.\r\n"),
-              std::string::npos)
-        << session.OutputAfterAltScreen();
-    // The bound itself, not one of a slow build: the program counts real time.
-    EXPECT_LT(took, std::chrono::milliseconds(11000));
-    EXPECT_GE(took, c.AtLeast) << "the job ended before the spooler's answers ran out";
-    const bool stalling = c.Mode == SpoolerRelay::Mode::StallAfterDocumentHeader;
-    EXPECT_EQ(relay.Stalled(), stalling);
-    if (stalling) {
-      EXPECT_EQ(ReadAll(spooler.Captured()).find(kEndOfJob), std::string::npos) << "printed";
-    }
+void PrintTo(const MisbehaviourCase& c, std::ostream* os) { *os << c.What; }
+
+// One spooler each, side by side: each case takes seconds of real time.
+class MisbehavingSpoolerE2e : public ::testing::TestWithParam<MisbehaviourCase> {};
+
+TEST_P(MisbehavingSpoolerE2e, DuringTheHandOverIsADeviceFailure) {
+  const MisbehaviourCase& c = GetParam();
+  PrivateSpooler spooler;
+  if (!spooler.Ready()) GTEST_SKIP() << "no private print spooler here: " << spooler.Problem();
+  SpoolerRelay relay(spooler.Socket(), std::chrono::milliseconds(2800));
+  ASSERT_TRUE(relay.Ready()) << relay.Problem();
+
+  PtySession session(PtyOptions{}.WithEnvironment("CUPS_SERVER", relay.Socket()));
+  ASSERT_TRUE(StartWithPrinterOn(session));
+  ASSERT_NO_FATAL_FAILURE(
+      SolveUpToDecimals(session, {{"2", "1", "3"}, {"1", "3", "5"}}, kPrinterOn));
+  relay.SetMode(c.Mode);
+  const auto start = std::chrono::steady_clock::now();
+  session.Type("2\r");
+  ASSERT_TRUE(session.WaitForExit(11000)) << session.ScreenText();
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(session.ExitCode(), 160);
+  EXPECT_NE(session.OutputAfterAltScreen().find("Runtime error 160 at 0005:0030.\r\n"),
+            std::string::npos)
+      << session.OutputAfterAltScreen();
+  // The bound itself, not one of a slow build: the program counts real time.
+  EXPECT_LT(took, std::chrono::milliseconds(11000));
+  EXPECT_GE(took, c.AtLeast) << "the job ended before the spooler's answers ran out";
+  const bool stalling = c.Mode == SpoolerRelay::Mode::StallAfterDocumentHeader;
+  EXPECT_EQ(relay.Stalled(), stalling);
+  if (stalling) {
+    EXPECT_EQ(ReadAll(spooler.Captured()).find(kEndOfJob), std::string::npos) << "printed";
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Spoolers, MisbehavingSpoolerE2e,
+    ::testing::Values(MisbehaviourCase{"StallsAfterTheDocumentHeader",
+                                       SpoolerRelay::Mode::StallAfterDocumentHeader,
+                                       std::chrono::milliseconds(3000)},
+                      MisbehaviourCase{"AnswersEveryCallAfter2800ms",
+                                       SpoolerRelay::Mode::DelayAnswers,
+                                       std::chrono::milliseconds(9750)}),
+    [](const auto& info) { return std::string(info.param.What); });
 
 // Where the print spooler's library cannot be loaded, the printer is not ready, though a spooler
 // would answer; the program goes on without it.

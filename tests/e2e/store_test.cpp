@@ -255,24 +255,27 @@ TEST(StoreEndToEnd, ReadOnlyTaskFileIsListedButNotDeleted) {
 // Another program holds the task file locked, as `flock MERKO.DAT sleep 600` would: F2, F3 and
 // F4 say so in the status line within half a second. ESC gives up at once; without it the command
 // gives up after 10 s. Either way the file is unchanged, and F7 shows the system.
-TEST(StoreEndToEnd, ABusyTaskFileIsWaitedForWithinBounds) {
+struct BusyCase {
+  const char* What;
+  PtyKey Key;
+  const char* Prompt;
+  const char* Answer;
+  bool Escape;
+};
+
+void PrintTo(const BusyCase& c, std::ostream* os) { *os << c.What; }
+
+// Another program holds the task file locked: each command shows the busy line, gives up at ESC
+// or after 10 s, and leaves the file and the system as they were. One session per case, so that
+// the ten seconds of the last case pass beside the others.
+class BusyTaskFile : public ::testing::TestWithParam<BusyCase> {};
+
+TEST_P(BusyTaskFile, IsWaitedForWithinBounds) {
   constexpr std::string_view kBusy = "Aufgabendatei belegt, bitte warten ... (ESC bricht ab)";
   constexpr std::string_view kNothingChanged = "Aufgabendatei belegt, nichts geändert !";
   using Clock = std::chrono::steady_clock;
   using std::chrono::milliseconds;
-  struct Case {
-    const char* What;
-    PtyKey Key;
-    const char* Prompt;
-    const char* Answer;
-    bool Escape;
-  };
-  const Case cases[] = {
-      {"F2, ESC", PtyKey::F2, " LGS speichern -> Bezeichnung: ", "Titel\r", true},
-      {"F3, ESC", PtyKey::F3, "Abbruch?", "n", true},
-      {"F4, ESC", PtyKey::F4, "Welche Aufgabe löschen ? (0-keine)", "1\r", true},
-      {"F2, no key", PtyKey::F2, " LGS speichern -> Bezeichnung: ", "Titel\r", false},
-  };
+  const BusyCase& c = GetParam();
   PtySession session;
   const std::string tasks = Record(1, "Erste") + Record(2, "Zweite");
   session.WriteFile("MERKO.DAT", tasks);
@@ -282,28 +285,26 @@ TEST(StoreEndToEnd, ABusyTaskFileIsWaitedForWithinBounds) {
   const int holder = open(session.Path("MERKO.DAT").c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(holder, 0);
   ASSERT_EQ(flock(holder, LOCK_EX), 0);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.What);
-    session.Press(c.Key);
-    ASSERT_TRUE(session.WaitForText(25, c.Prompt)) << session.ScreenText();
-    const auto asked = Clock::now();
-    session.Type(c.Answer);
-    ASSERT_TRUE(session.WaitForText(25, kBusy, 0, 500)) << session.ScreenText();
-    EXPECT_LT(Clock::now() - asked, milliseconds(500));
-    if (c.Escape) {
-      ASSERT_TRUE(session.Settle(50));
-      session.Press(PtyKey::Escape);
-      const auto escaped = Clock::now();
-      ASSERT_TRUE(session.WaitForText(25, kNothingChanged, 0, 500)) << session.ScreenText();
-      EXPECT_LT(Clock::now() - escaped, milliseconds(500));
-    } else {
-      ASSERT_TRUE(session.WaitForText(25, kNothingChanged, 0, 12000)) << session.ScreenText();
-      EXPECT_GE(Clock::now() - asked, milliseconds(10000));
-    }
-    ASSERT_TRUE(WaitForKeyLine(session));
-    EXPECT_EQ(session.ReadFile("MERKO.DAT"), tasks);
-    EXPECT_EQ(session.Files(), std::vector<std::string>{"MERKO.DAT"});
+
+  session.Press(c.Key);
+  ASSERT_TRUE(session.WaitForText(25, c.Prompt)) << session.ScreenText();
+  const auto asked = Clock::now();
+  session.Type(c.Answer);
+  ASSERT_TRUE(session.WaitForText(25, kBusy, 0, 500)) << session.ScreenText();
+  EXPECT_LT(Clock::now() - asked, milliseconds(500));
+  if (c.Escape) {
+    ASSERT_TRUE(session.Settle(50));
+    session.Press(PtyKey::Escape);
+    const auto escaped = Clock::now();
+    ASSERT_TRUE(session.WaitForText(25, kNothingChanged, 0, 500)) << session.ScreenText();
+    EXPECT_LT(Clock::now() - escaped, milliseconds(500));
+  } else {
+    ASSERT_TRUE(session.WaitForText(25, kNothingChanged, 0, 12000)) << session.ScreenText();
+    EXPECT_GE(Clock::now() - asked, milliseconds(10000));
   }
+  ASSERT_TRUE(WaitForKeyLine(session));
+  EXPECT_EQ(session.ReadFile("MERKO.DAT"), tasks);
+  EXPECT_EQ(session.Files(), std::vector<std::string>{"MERKO.DAT"});
   close(holder);
 
   session.Press(PtyKey::F7);
@@ -313,6 +314,15 @@ TEST(StoreEndToEnd, ABusyTaskFileIsWaitedForWithinBounds) {
   EXPECT_EQ(session.RowText(10, 2, 30), "      2   4.00   5.00   6.00 ") << session.ScreenText();
   EndProgram(session);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, BusyTaskFile,
+    ::testing::Values(
+        BusyCase{"SaveEscape", PtyKey::F2, " LGS speichern -> Bezeichnung: ", "Titel\r", true},
+        BusyCase{"ListEscape", PtyKey::F3, "Abbruch?", "n", true},
+        BusyCase{"DeleteEscape", PtyKey::F4, "Welche Aufgabe löschen ? (0-keine)", "1\r", true},
+        BusyCase{"SaveNoKey", PtyKey::F2, " LGS speichern -> Bezeichnung: ", "Titel\r", false}),
+    [](const auto& info) { return std::string(info.param.What); });
 
 }  // namespace
 }  // namespace merko::testing
