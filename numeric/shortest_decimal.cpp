@@ -132,7 +132,7 @@ std::string DecimalText(const DecimalNumber& number) {
     text += number.Digits;
     text.append(static_cast<std::size_t>(number.Exponent), '0');
   } else if (leading >= 0) {
-    const auto whole = static_cast<std::size_t>(leading + 1);
+    const auto whole = static_cast<std::size_t>(leading) + 1;
     text.append(number.Digits, 0, whole);
     text += '.';
     text.append(number.Digits, whole);
