@@ -12,9 +12,12 @@ constexpr std::string_view kUsage =
     "merko 2.0 - löst lineare Gleichungssysteme mit 2 bis 9 Variablen\n"
     "            solves systems of linear equations with 2 to 9 variables\n"
     "\n"
-    "Aufruf / usage:  merko [-h | --help | -V | --version]\n"
-    "  -h, --help     diese Hilfe / this help\n"
-    "  -V, --version  die Version / the version\n"
+    "Aufruf / usage:  merko [OPTION]\n"
+    "  -h, --help         diese Hilfe / this help\n"
+    "  -V, --version      die Version / the version\n"
+    "  --list [DATEI]     Nummer, Titel, Variable / number, title, variables\n"
+    "  --export [DATEI]   die Aufgaben als Text / the tasks as text\n"
+    "  --import TEXT...   Texte an MERKO.DAT anfügen / append texts to MERKO.DAT\n"
     "\n"
     "Ohne Argument braucht merko ein Terminal von 80x25 Zeichen.\n"
     "Without an argument merko needs a terminal of 80x25 characters.\n"
@@ -32,6 +35,8 @@ constexpr std::string_view kUsage =
 constexpr std::string_view kVersion = "merko 2.0\n";
 
 constexpr std::string_view kUnknownArgument = "merko: unbekanntes Argument / unknown argument: ";
+constexpr std::string_view kMissingArgument =
+    "merko: Textdatei fehlt / a text file is missing after: ";
 constexpr std::string_view kNoTerminalInput =
     "merko: Standardeingabe ist kein Terminal (standard input is not a terminal)\n";
 constexpr std::string_view kNoTerminalOutput =
@@ -61,7 +66,38 @@ std::string Quoted(std::string_view argument) {
 }
 
 StartDecision EndWith(int status, std::string_view output, std::string errorOutput) {
-  return StartDecision{false, status, std::string(output), std::move(errorOutput)};
+  return StartDecision{false, status, std::string(output), std::move(errorOutput), std::nullopt};
+}
+
+StartDecision UsageError(std::string_view message, std::string_view argument) {
+  return EndWith(kUsageErrorStatus, {},
+                 std::string(message) + Quoted(argument) + "\n\n" + std::string(kUsage));
+}
+
+std::optional<TextCommand::Kind> TextOption(std::string_view option) {
+  if (option == "--list") return TextCommand::Kind::List;
+  if (option == "--export") return TextCommand::Kind::Export;
+  if (option == "--import") return TextCommand::Kind::Import;
+  return std::nullopt;
+}
+
+// Pre: arguments.front() is a text option. The files follow it; a name that starts with "-"
+// (other than "-", standard input, where a text is read) is taken for a mistyped option.
+StartDecision DecideTextCommand(std::span<const std::string_view> arguments) {
+  TextCommand command;
+  command.What = *TextOption(arguments.front());
+  const bool readsTexts = command.What == TextCommand::Kind::Import;
+  for (std::string_view argument : arguments.subspan(1)) {
+    const bool option = argument.starts_with('-') && !(readsTexts && argument == "-");
+    if (option || (!readsTexts && !command.Files.empty())) {
+      return UsageError(kUnknownArgument, argument);
+    }
+    command.Files.emplace_back(argument);
+  }
+  if (readsTexts && command.Files.empty()) return UsageError(kMissingArgument, arguments.front());
+  StartDecision decision;
+  decision.Command = std::move(command);
+  return decision;
 }
 
 }  // namespace
@@ -72,6 +108,7 @@ std::string_view VersionText() { return kVersion; }
 
 StartDecision DecideStart(std::span<const std::string_view> arguments, bool inputIsTerminal,
                           bool outputIsTerminal) {
+  if (!arguments.empty() && TextOption(arguments.front())) return DecideTextCommand(arguments);
   if (!arguments.empty()) {
     std::string_view option = arguments.front();
     bool help = option == "-h" || option == "--help";
@@ -88,7 +125,7 @@ StartDecision DecideStart(std::span<const std::string_view> arguments, bool inpu
   // file or wait for keys that never come.
   if (!inputIsTerminal) return EndWith(kUsageErrorStatus, {}, std::string(kNoTerminalInput));
   if (!outputIsTerminal) return EndWith(kUsageErrorStatus, {}, std::string(kNoTerminalOutput));
-  return StartDecision{true, 0, {}, {}};
+  return StartDecision{true, 0, {}, {}, std::nullopt};
 }
 
 std::optional<int> AnswerCommandLine(int argc, const char* const* argv) {
@@ -97,6 +134,7 @@ std::optional<int> AnswerCommandLine(int argc, const char* const* argv) {
   StartDecision decision =
       DecideStart(arguments, isatty(STDIN_FILENO) == 1, isatty(STDOUT_FILENO) == 1);
   if (decision.RunProgram) return std::nullopt;
+  if (decision.Command) return RunTextCommand(*decision.Command, {stdin, stdout, stderr});
   std::fwrite(decision.Output.data(), 1, decision.Output.size(), stdout);
   // A text that never arrived (a full disk, a closed pipe) is no success.
   if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {

@@ -124,6 +124,53 @@ INSTANTIATE_TEST_SUITE_P(
                   kUnknown + "\"-x\"\n\n" + Usage()}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// The text options, read whatever the streams are: what they ask for, or the usage error.
+TEST(DecideStart, TextOptionsNeedNoTerminal) {
+  using Kind = TextCommand::Kind;
+  struct Case {
+    std::vector<std::string_view> Arguments;
+    Kind What;
+    std::vector<std::string> Files;
+  };
+  const Case commands[] = {
+      {{"--list"}, Kind::List, {}},
+      {{"--list", "alt.dat"}, Kind::List, {"alt.dat"}},
+      {{"--export"}, Kind::Export, {}},
+      {{"--export", "../MERKO.DAT"}, Kind::Export, {"../MERKO.DAT"}},
+      {{"--import", "a.txt", "-", "b.txt"}, Kind::Import, {"a.txt", "-", "b.txt"}},
+  };
+  for (const Case& c : commands) {
+    SCOPED_TRACE(::testing::PrintToString(c.Arguments));
+    const StartDecision decision = DecideStart(c.Arguments, false, false);
+    EXPECT_FALSE(decision.RunProgram);
+    ASSERT_TRUE(decision.Command.has_value());
+    EXPECT_EQ(decision.Command->What, c.What);
+    EXPECT_EQ(decision.Command->Files, c.Files);
+    EXPECT_EQ(decision.ErrorOutput, "");
+  }
+  struct Wrong {
+    std::vector<std::string_view> Arguments;
+    std::string ErrorOutput;
+  };
+  const std::string missing = "merko: Textdatei fehlt / a text file is missing after: ";
+  const Wrong wrongs[] = {
+      {{"--list", "a.dat", "b.dat"}, kUnknown + "\"b.dat\""},
+      {{"--export", "-"}, kUnknown + "\"-\""},
+      {{"--list", "--help"}, kUnknown + "\"--help\""},
+      {{"--import"}, missing + "\"--import\""},
+      {{"--import", "a.txt", "--list"}, kUnknown + "\"--list\""},
+      {{"--help", "--list"}, kUnknown + "\"--list\""},
+  };
+  for (const Wrong& c : wrongs) {
+    SCOPED_TRACE(::testing::PrintToString(c.Arguments));
+    const StartDecision decision = DecideStart(c.Arguments, true, true);
+    EXPECT_FALSE(decision.RunProgram);
+    EXPECT_FALSE(decision.Command.has_value());
+    EXPECT_EQ(decision.ExitStatus, 2);
+    EXPECT_EQ(decision.ErrorOutput, c.ErrorOutput + "\n\n" + Usage());
+  }
+}
+
 // The usage text fits a terminal and says what a user looks for first.
 TEST(UsageText, FitsEightyColumnsAndNamesOptionsDataAndManual) {
   std::istringstream lines{std::string(UsageText())};
@@ -137,8 +184,8 @@ TEST(UsageText, FitsEightyColumnsAndNamesOptionsDataAndManual) {
     EXPECT_EQ(line.find('\t'), std::string::npos) << line;
   }
   EXPECT_LE(count, 24) << "the text should fit a terminal without scrolling";
-  for (const char* needle :
-       {"-h, --help", "-V, --version", "MERKO.DAT", "man merko", "80x25", "F1", "F9", "ESC"}) {
+  for (const char* needle : {"-h, --help", "-V, --version", "--list", "--export", "--import",
+                             "MERKO.DAT", "man merko", "80x25", "F1", "F9", "ESC"}) {
     EXPECT_NE(UsageText().find(needle), std::string_view::npos) << needle;
   }
   EXPECT_EQ(UsageText().back(), '\n');
