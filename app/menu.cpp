@@ -1,7 +1,7 @@
 #include "app/menu.h"
 
 #include <array>
-#include <cstddef>
+#include <cstdint>
 
 #include "app/app_places.h"
 #include "app/solve_command.h"
@@ -24,10 +24,30 @@ const std::string kEndQuestion = "Programm wirklich beenden ? (j/n) ";
 
 enum class Command { Help, Save, Load, Delete, New, Correct, Show, Solve, Printer, End };
 
-// The commands of F1 to F9, in key order.
-constexpr std::array<Command, keys::kScanF9 - keys::kScanF1 + 1> kFunctionKeyCommands = {
-    Command::Help,    Command::Save, Command::Load,  Command::Delete, Command::New,
-    Command::Correct, Command::Show, Command::Solve, Command::Printer};
+// The second code of function key F1 to F9, which follows the 0 of an extended key.
+constexpr std::uint8_t FunctionKey(int number) {
+  return static_cast<std::uint8_t>(keys::kScanF1 - 1 + number);
+}
+
+// One row per command: its letter, taken in either case, and its key after the 0 of an extended
+// key. ESC has a character code of its own: End's key is taken as the first key as well.
+struct CommandKeys {
+  Command Started;
+  std::uint8_t Letter;
+  std::uint8_t Key;
+};
+constexpr std::array kCommandKeys = {
+    CommandKeys{Command::Help, 'H', FunctionKey(1)},
+    CommandKeys{Command::Save, 'S', FunctionKey(2)},
+    CommandKeys{Command::Load, 'L', FunctionKey(3)},
+    CommandKeys{Command::Delete, 'M', FunctionKey(4)},
+    CommandKeys{Command::New, 'N', FunctionKey(5)},
+    CommandKeys{Command::Correct, 'K', FunctionKey(6)},
+    CommandKeys{Command::Show, 'Z', FunctionKey(7)},
+    CommandKeys{Command::Solve, 'R', FunctionKey(8)},
+    CommandKeys{Command::Printer, 'D', FunctionKey(9)},
+    CommandKeys{Command::End, 'E', keys::kEscape},
+};
 
 int UpperCase(int code) { return code >= 'a' && code <= 'z' ? code - 32 : code; }
 
@@ -43,38 +63,27 @@ void DrawKeyLine(Console& console, bool printerOn) {
   CheckIo(places::kKeyLine);
 }
 
-// The letter keys and the first code of an extended key; everything else is ignored silently.
-bool FirstKey(int code, Command& command) {
-  switch (code) {
-    case 'H': command = Command::Help; return true;
-    case 'S': command = Command::Save; return true;
-    case 'L': command = Command::Load; return true;
-    case 'M': command = Command::Delete; return true;
-    case 'N': command = Command::New; return true;
-    case 'K': command = Command::Correct; return true;
-    case 'Z': command = Command::Show; return true;
-    case 'R': command = Command::Solve; return true;
-    case 'D': command = Command::Printer; return true;
-    case 'E':
-    case keys::kEscape: command = Command::End; return true;
-    default: return false;
+// The row whose letter (as the first key) or whose key (after the 0) has this code.
+const CommandKeys* FindCommand(int code, std::uint8_t CommandKeys::*column) {
+  for (const CommandKeys& row : kCommandKeys) {
+    if (row.*column == code) return &row;
   }
+  return nullptr;
 }
 
 Command ReadCommand(Console& console) {
-  Command command{};
   for (;;) {
-    int code = UpperCase(console.ReadKey());
+    const int code = UpperCase(console.ReadKey());
     if (code == keys::kExtended) break;
-    if (FirstKey(code, command)) return command;
+    if (code == keys::kEscape) return Command::End;
+    // Every other code that is no command letter is passed over silently.
+    if (const CommandKeys* row = FindCommand(code, &CommandKeys::Letter)) return row->Started;
   }
   // After the 0 of an extended key: ESC or the second codes of F1 to F9. The codes are tested
   // one by one, so the 0 in front of another extended key is simply passed over.
   for (;;) {
-    int code = console.ReadKey();
-    if (code == keys::kEscape) return Command::End;
-    if (code >= keys::kScanF1 && code <= keys::kScanF9) {
-      return kFunctionKeyCommands[static_cast<std::size_t>(code - keys::kScanF1)];
+    if (const CommandKeys* row = FindCommand(console.ReadKey(), &CommandKeys::Key)) {
+      return row->Started;
     }
   }
 }

@@ -1,7 +1,9 @@
 // How often the solver's answer is wrong, against exact rational arithmetic, over families of
-// systems as people type them; and how well the note on ill-conditioned systems matches the
+// systems as people type them, after the program's own exact check; how often that check had to
+// show the exact result; and how well the note on ill-conditioned systems matches the six-byte
 // solutions that are off. Beside the program's rule, as a reference kept here only, the
-// elimination that exchanges rows for an exactly zero pivot alone and stores every remainder.
+// elimination that exchanges rows for an exactly zero pivot alone, stores every remainder and
+// has no exact check.
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +19,7 @@
 #include "solver/classify.h"
 #include "solver/condition.h"
 #include "solver/eliminate.h"
+#include "solver/exact_check.h"
 #include "solver/report_settings.h"
 #include "tests/solver/exact_fraction.h"
 #include "tests/solver/system_families.h"
@@ -65,6 +68,7 @@ struct Tally {
   int NoteRight = 0;     // the note, on a solution that is off or should not be one
   int NoteFalse = 0;     // the note on a good solution
   int NoteMissed = 0;    // a bad single solution without the note
+  int ExactShown = 0;    // the exact result took the place of the six-byte one
 
   void Add(const Tally& t) {
     Systems += t.Systems;
@@ -74,6 +78,7 @@ struct Tally {
     NoteRight += t.NoteRight;
     NoteFalse += t.NoteFalse;
     NoteMissed += t.NoteMissed;
+    ExactShown += t.ExactShown;
   }
 };
 
@@ -91,16 +96,26 @@ void Solve(Console& console, const Matrix& entered, int n, const testing::ExactS
     ++t.Stopped;
     return;
   }
-  const int k = CountFreeVariables(m, size);
-  const testing::Accuracy a = testing::Judge(k, x, basis, exact);
-  t.WrongVerdict += a.WrongVerdict ? 1 : 0;
-  t.Off += a.Off ? 1 : 0;
-  // The reference writes no note.
+  std::int16_t k = CountFreeVariables(m, size);
+  // The note is judged on the six-byte result, which it speaks of.
   const bool note = mended && k == 0 && IsIllConditioned(entered, size);
-  const bool bad = k == 0 && (a.Off || a.WrongVerdict);
+  const testing::Accuracy sixByte = testing::Judge(k, x, basis, exact);
+  const bool bad = k == 0 && (sixByte.Off || sixByte.WrongVerdict);
   t.NoteRight += note && bad ? 1 : 0;
   t.NoteFalse += note && !bad ? 1 : 0;
   t.NoteMissed += bad && !note ? 1 : 0;
+  if (mended) {
+    const ExactCheck check = CheckExactly(entered, size, k, x, basis);
+    if (check == ExactCheck::Overflow) {
+      ++t.Stopped;
+      return;
+    }
+    t.ExactShown += check == ExactCheck::Replaced ? 1 : 0;
+  }
+  // The reference writes no note and has no exact check.
+  const testing::Accuracy a = testing::Judge(k, x, basis, exact);
+  t.WrongVerdict += a.WrongVerdict ? 1 : 0;
+  t.Off += a.Off ? 1 : 0;
 }
 
 std::string Rate(int count, int of) {
@@ -110,10 +125,10 @@ std::string Rate(int count, int of) {
 }
 
 void PrintRow(const char* family, const char* n, const Tally& p, const Tally& s) {
-  std::printf("| %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", family, n,
+  std::printf("| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", family, n,
               Rate(p.WrongVerdict + p.Stopped, p.Systems).c_str(), Rate(p.Off, p.Systems).c_str(),
-              Rate(p.NoteRight, p.Systems).c_str(), Rate(p.NoteFalse, p.Systems).c_str(),
-              Rate(p.NoteMissed, p.Systems).c_str(),
+              Rate(p.ExactShown, p.Systems).c_str(), Rate(p.NoteRight, p.Systems).c_str(),
+              Rate(p.NoteFalse, p.Systems).c_str(), Rate(p.NoteMissed, p.Systems).c_str(),
               Rate(s.WrongVerdict + s.Stopped, s.Systems).c_str(), Rate(s.Off, s.Systems).c_str());
 }
 
@@ -129,16 +144,18 @@ int main() {
       "\n7. Accuracy\n"
       "  method: %d systems for each family and n = 3, 5, 9 (fixed seeds), typed as decimals "
       "and stored as the entry field stores them; the answer against exact rational arithmetic "
-      "on the typed decimals. Wrong: the verdict differs (or the solve stopped at the six-byte "
-      "range). Off: a solution vector, particular solution or direction is off by more than "
-      "10^-6 of the exact one's largest component. Notes: right (a single solution that is off "
-      "or wrong), false (a good one), missed (a bad single solution without the note). "
+      "on the typed decimals. Wrong: the verdict reported differs (or the solve stopped at the "
+      "six-byte range). Off: a reported solution vector, particular solution or direction is off "
+      "by more than 10^-6 of the exact one's largest component. Wrong and off count after the "
+      "exact check; exact shown: the check found the six-byte result wrong or off and reported "
+      "the exact one. Notes, on the six-byte result: right (a single solution that is off or "
+      "wrong), false (a good one), missed (a bad single solution without the note). "
       "Reference: the elimination that exchanges only exactly zero pivots and keeps every "
       "remainder (no note).\n\n",
       perSize);
   std::printf(
-      "| family | n | wrong | off | note right | note false | note missed | reference wrong | "
-      "reference off |\n|---|---|---|---|---|---|---|---|---|\n");
+      "| family | n | wrong | off | exact result shown | note right | note false | note missed | "
+      "reference wrong | reference off |\n|---|---|---|---|---|---|---|---|---|---|\n");
   SilentTerminal terminal;
   Console console(terminal);
   Tally allProgram;

@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -16,7 +17,9 @@
 #include "numeric/matrix.h"
 #include "numeric/real6.h"
 #include "solver/back_substitute.h"
+#include "solver/classify.h"
 #include "solver/eliminate.h"
+#include "solver/exact_check.h"
 #include "solver/report_settings.h"
 
 namespace merko::bench {
@@ -114,9 +117,50 @@ void BmPlain(benchmark::State& state) {
   }
 }
 
+// The exact check behind every report, on the system as entered. The wide system is the sample
+// with its equations and unknowns scaled by powers of ten from 10^-15 to 10^15 and 12
+// significant digits in every value: its values spread from 10^-30 to 10^30, and the integers
+// of the fraction-free elimination grow as large as a typed system makes them.
+Matrix WideMatrix() {
+  Matrix m = SampleMatrix();
+  for (int i = 1; i <= kN; ++i) {
+    for (int j = 1; j <= kN + 1; ++j) {
+      const int power = (i * 7 % 31 - 15) + (j <= kN ? j * 11 % 31 - 15 : 0);
+      const Extended digits = 1 + static_cast<Extended>((i * 131 + j * 977) % 1000003) / 1000003;
+      m[i][j] = ToReal6(m[i][j].Value() * digits * std::pow(10.0L, power));
+    }
+  }
+  return m;
+}
+
+// The whole check as the solve command runs it: the exact solve and the comparison with the
+// six-byte result, which stands for these systems.
+void BmExact(benchmark::State& state, const Matrix& system) {
+  SilentTerminal terminal;
+  Console console(terminal);
+  ReportSettings settings{console.Screen(), 'B', false};
+  Matrix reduced = system;
+  Vector x{};
+  Matrix basis{};
+  if (!Eliminate(console, settings, reduced, kN) || !BackSubstitute(reduced, kN, x, basis)) {
+    state.SkipWithError("the six-byte solve overflowed");
+    return;
+  }
+  for (auto _ : state) {
+    std::int16_t freeCount = CountFreeVariables(reduced, kN);
+    Vector checkedX = x;
+    Matrix checkedBasis = basis;
+    const ExactCheck check = CheckExactly(system, kN, freeCount, checkedX, checkedBasis);
+    benchmark::DoNotOptimize(check);
+  }
+}
+
 BENCHMARK(BmReal6)->Name("Eliminate+BackSubstitute/n=9/six-byte rounding");
 BENCHMARK(BmPlain<double>)->Name("same steps/n=9/plain double");
 BENCHMARK(BmPlain<long double>)->Name("same steps/n=9/long double, no rounding");
+BENCHMARK_CAPTURE(BmExact, small, SampleMatrix())->Name("exact check/n=9/small integers");
+BENCHMARK_CAPTURE(BmExact, wide, WideMatrix())
+    ->Name("exact check/n=9/values 1e-30..1e30, 12 digits");
 
 // Keeps each benchmark's time per run so that the ratios can be printed after the table.
 class RatioReporter final : public benchmark::ConsoleReporter {
@@ -140,7 +184,9 @@ int main(int argc, char** argv) {
       "  method: Google Benchmark, CPU time per solve of one regular 9 x 9 system (one row "
       "exchange) from a fresh copy; the program's Eliminate (no trace, screen output) and "
       "BackSubstitute, every stored value rounded to six bytes, against the same steps in "
-      "plain double and in long double without rounding\n");
+      "plain double and in long double without rounding; and the exact solve that checks "
+      "every report (decimal reading of each entry, fraction-free elimination, exact back "
+      "substitution), for the same system and for one with values from 10^-30 to 10^30\n");
   std::fflush(stdout);
   benchmark::Initialize(&argc, argv);
   merko::bench::RatioReporter reporter;

@@ -1,7 +1,7 @@
 #include "numeric/shortest_decimal.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 #include "numeric/parse_real.h"
@@ -17,17 +17,51 @@ constexpr int kMaxDigits = 14;
 constexpr int kSmallestPlainPower = -6;
 constexpr int kLargestPlainPower = 11;
 
-// The correctly rounded d-digit decimal of the magnitude (the C library prints a long double
-// exactly), split into digits and the power of ten of the last one.
-DecimalNumber Rounded(Extended magnitude, int d) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.*Le", d - 1, magnitude);
-  DecimalNumber number;
-  const char* p = buffer;
-  for (; *p != 'e'; ++p) {
-    if (*p != '.') number.Digits.push_back(*p);
+// The leading 17 significant digits of the magnitude, and the power of ten of the first. Scaling
+// in extended precision leaves the last of them a few units off; the digits kept are at most 14,
+// and the rounding of the 14th, where an error could reach it, is settled by trying both
+// neighbours.
+struct LeadingDigits {
+  std::string Digits;  // 17 of them
+  int Power = 0;
+};
+
+LeadingDigits Leading(Extended magnitude) {
+  int power = static_cast<int>(std::floor(std::log10(magnitude)));
+  Extended scaled = magnitude * std::pow(10.0L, 16 - power);
+  // log10 may land one off near a power of ten.
+  if (scaled >= 1e17L) {
+    ++power;
+    scaled /= 10;
+  } else if (scaled < 1e16L) {
+    --power;
+    scaled *= 10;
   }
-  number.Exponent = std::atoi(p + 1) - (d - 1);
+  const auto integer = static_cast<unsigned long long>(std::llround(scaled));
+  LeadingDigits leading{std::to_string(integer), power};
+  if (leading.Digits.size() > 17) {  // rounded up to 10^17
+    leading.Digits.pop_back();
+    ++leading.Power;
+  }
+  return leading;
+}
+
+// The nearest d-digit decimal, as far as the leading digits tell.
+DecimalNumber Rounded(const LeadingDigits& leading, int d) {
+  DecimalNumber number;
+  number.Digits = leading.Digits.substr(0, static_cast<std::size_t>(d));
+  number.Exponent = leading.Power - (d - 1);
+  if (leading.Digits[static_cast<std::size_t>(d)] >= '5') {
+    std::size_t i = number.Digits.size();
+    while (i > 0 && number.Digits[i - 1] == '9') number.Digits[--i] = '0';
+    if (i == 0) {
+      number.Digits.insert(number.Digits.begin(), '1');
+      number.Digits.pop_back();
+      ++number.Exponent;
+    } else {
+      ++number.Digits[i - 1];
+    }
+  }
   return number;
 }
 
@@ -73,41 +107,69 @@ Extended Distance(const DecimalNumber& number, Extended magnitude) {
   return std::fabs(std::strtold(DecimalText(positive).c_str(), nullptr) - magnitude);
 }
 
+// False when the nearest d-digit decimal lies further from the stored value than a whole unit of
+// its last bit: then no d-digit decimal reads back as it, and nothing need be parsed. Reading
+// back admits at most half a unit on either side. `unit` is that bit's unit in units of the d-th
+// digit.
+bool MayReadBack(const LeadingDigits& leading, int d, Extended unit) {
+  Extended rest = 0;
+  for (std::size_t i = leading.Digits.size(); i-- > static_cast<std::size_t>(d);) {
+    rest = (rest + (leading.Digits[i] - '0')) / 10;
+  }
+  return std::min(rest, 1 - rest) <= unit;
+}
+
+// The d-digit decimal nearest the stored value among those that read back as its bytes: the
+// nearest d-digit decimal or one of its neighbours (near a power of two the six-byte values lie
+// closer on one side, and the entry field's reading rounds twice). False when none does.
+bool Nearest(const Real6& value, const LeadingDigits& leading, int d, DecimalNumber& best) {
+  const Extended stored = value.Value();
+  const Extended magnitude = std::fabs(stored);
+  DecimalNumber nearest = Rounded(leading, d);
+  nearest.Negative = std::signbit(stored);
+  // The nearest of all, when it reads back, is the nearest of those that do.
+  if (StoresAs(nearest, value)) {
+    best = nearest;
+    return true;
+  }
+  bool found = false;
+  for (int direction : {-1, 1}) {
+    DecimalNumber candidate = nearest;
+    if (!Step(candidate, direction) || !StoresAs(candidate, value)) continue;
+    if (!found || Distance(candidate, magnitude) < Distance(best, magnitude)) {
+      best = candidate;
+      found = true;
+    }
+  }
+  return found;
+}
+
 }  // namespace
 
 DecimalNumber ShortestDecimal(const Real6& value) {
   if (value.IsZero()) {
     return DecimalNumber{};
   }
-  const Extended stored = value.Value();
-  const bool negative = std::signbit(stored);
-  const Extended magnitude = std::fabs(stored);
-  for (int d = 1; d <= kMaxDigits; ++d) {
-    // The nearest d-digit decimal, and its neighbours: near a power of two the six-byte values
-    // lie closer on one side, and the entry field's reading rounds twice.
-    const DecimalNumber nearest = Rounded(magnitude, d);
-    DecimalNumber best;
-    bool found = false;
-    for (int direction = -1; direction <= 1; ++direction) {
-      DecimalNumber candidate = nearest;
-      candidate.Negative = negative;
-      if (direction != 0 && !Step(candidate, direction)) continue;
-      if (!StoresAs(candidate, value)) continue;
-      if (!found || Distance(candidate, magnitude) < Distance(best, magnitude)) {
-        best = candidate;
-        found = true;
-      }
-    }
-    if (found) {
+  const Extended magnitude = std::fabs(value.Value());
+  const LeadingDigits leading = Leading(magnitude);
+  // The unit of the last of the 40 bits, in units of the first decimal digit, then of each next.
+  int exponent = 0;
+  (void)std::frexp(magnitude, &exponent);
+  Extended unit = std::ldexp(1.0L, exponent - 40) / std::pow(10.0L, leading.Power);
+  // A decimal of d digits that reads back is one of d + 1 digits too: the first length that
+  // reads back is the shortest.
+  DecimalNumber best;
+  for (int d = 1; d <= kMaxDigits; ++d, unit *= 10) {
+    if (MayReadBack(leading, d, unit) && Nearest(value, leading, d, best)) {
       Normalise(best);
       return best;
     }
   }
-  // Not reached for any six-byte value; the exact digits of the nearest 21-digit decimal.
-  DecimalNumber fallback = Rounded(magnitude, 21);
-  fallback.Negative = negative;
-  Normalise(fallback);
-  return fallback;
+  // Not reached for any six-byte value; the leading digits as they are.
+  best = Rounded(leading, 16);
+  best.Negative = std::signbit(value.Value());
+  Normalise(best);
+  return best;
 }
 
 std::string DecimalText(const DecimalNumber& number) {

@@ -6,7 +6,6 @@
 #include "console/cp437.h"
 #include "console/dialogs.h"
 #include "matrix/list_matrix.h"
-#include "solver/classify.h"
 #include "solver/condition.h"
 #include "solver/solver_places.h"
 
@@ -23,6 +22,8 @@ const std::string kListing2 = "-fach unterbestimmt. ";
 const std::string kListing3 = "Vereinfachte Darstellung der Lösungsvektoren"_cp437;
 const std::string kIllConditioned =
     "      Hinweis: Das LGS ist schlecht konditioniert, die Lösung ist unsicher."_cp437;
+const std::string kExactResult =
+    "      Hinweis: 12 Stellen genügen nicht, das Ergebnis ist exakt berechnet."_cp437;
 
 const std::string kIndent = "      ";  // 6 blanks
 const std::string kBlanks10 = "          ";
@@ -181,7 +182,8 @@ void WriteVectorListing(ReportWriter& w, const Matrix& basis, int n, int k) {
 }  // namespace
 
 void ReportSolution(Console& console, const ReportSettings& report, const Matrix& currentMatrix,
-                    const Matrix& matrix, std::int16_t n, const Vector& x, const Matrix& basis) {
+                    const Matrix& matrix, std::int16_t n, const ReportedResult& result,
+                    const Vector& x, const Matrix& basis) {
   const int size = std::min<int>(n, kMaxVariables);
   ReportWriter w(report);
   if (report.PrinterOn() && !report.SingleStep) {
@@ -190,15 +192,17 @@ void ReportSolution(Console& console, const ReportSettings& report, const Matrix
     ListMatrix(w.Channel(), matrix, n);
     w.EndLine(places::kReportReducedMatrix);
   }
-  const int k = CountFreeVariables(matrix, n);
+  const int k = result.FreeCount;
   console.MoveCursor(1, size + 7);
+  // Whether the report's last line is still open: the note after it comes on the next line.
+  bool lineOpen = true;
   if (k < 0) {
     w.Text(kIndent);
     w.Text(kUnsolvable);
     w.EndLine(places::kReportUnsolvable);
-    return;
-  }
-  if (k == 0) {
+    if (!result.Exact) return;
+    lineOpen = false;
+  } else if (k == 0) {
     std::int16_t decimals = 6;
     if (!report.SingleStep) AskInteger(console, kDecimalsPrompt, decimals, 0, 18);
     // The status-line dialog left the cursor elsewhere.
@@ -215,6 +219,12 @@ void ReportSolution(Console& console, const ReportSettings& report, const Matrix
     WriteSolutionSet(w, basis, size, k);
   } else {
     WriteVectorListing(w, basis, size, k);
+    lineOpen = false;
+  }
+  if (result.Exact) {
+    if (lineOpen) w.EndLine(places::kReportExactNoteGap);
+    w.Text(kExactResult);
+    CheckIo(places::kReportExactNote);
   }
   if (report.OutputKind == 'D') w.EndLine(places::kReportPrinterEnd);
 }

@@ -38,5 +38,7 @@ inline constexpr IoPlace kReportUnsolvable{0x0005, 0x004F};
 inline constexpr IoPlace kReportPrinterEnd{0x0005, 0x0050};
 inline constexpr IoPlace kReportNoteGap{0x0005, 0x0051};
 inline constexpr IoPlace kReportNote{0x0005, 0x0052};
+inline constexpr IoPlace kReportExactNoteGap{0x0005, 0x0053};
+inline constexpr IoPlace kReportExactNote{0x0005, 0x0054};
 
 }  // namespace merko::places

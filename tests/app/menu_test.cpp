@@ -2,17 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "app/program.h"
 #include "console/io_error.h"
+#include "console/keys.h"
 #include "store/task_file.h"
 #include "store/task_record.h"
 #include "support/scripted_terminal.h"
+#include "support/table.h"
 #include "support/temp_dir.h"
 
 namespace merko {
@@ -88,12 +93,30 @@ TEST_F(MenuTest, SolveRefusesWithoutASystemInBothKeySets) {
 }
 
 TEST_F(MenuTest, IgnoredKeysMakeNoSoundAndLeaveTheKeyLine) {
-  term.Type("1ayq\r ;").Key(9).Key(8);
+  // Digits, signs, a letter of the code page beyond ASCII, and the control keys of the line
+  // editor and of the terminal: none is a command, and none leaves the menu waiting for a second
+  // code (';' and '@' are the second codes of F1 and F6).
+  term.Type("0159ayq\r ;@ä")
+      .Key(keys::kCtrlA)
+      .Key(keys::kCtrlD)
+      .Key(keys::kCtrlF)
+      .Key('\t')
+      .Key(keys::kBackspace, keys::kScanBackspace)
+      .Key(keys::kCtrlS)
+      .Key(0x11)   // Ctrl-Q
+      .Key(0x1C);  // Ctrl-backslash
   RunMenu();
   EXPECT_TRUE(term.Bells().empty());
   EXPECT_TRUE(term.Waits().empty());
   EXPECT_EQ(StatusRow(), kKeyLineOff + " ");
   EXPECT_EQ(term.KeysLeft(), 0u);
+
+  // The menu still waits for a first key: r is taken at once.
+  std::string during;
+  term.OnWait = [&](const ScreenModel& m, int) { during = RowText(m, 25, 23, 57); };
+  term.Type("r");
+  RunMenu();
+  EXPECT_EQ(during, kRefusal);
 }
 
 TEST_F(MenuTest, EndQuestionNGoesOnAndJEnds) {
@@ -156,6 +179,97 @@ TEST_F(MenuTest, CommandsStartInTheWorkWindowWithTheNormalAttribute) {
   EXPECT_FALSE(state.OutputChannel.PrinterOn());
   EXPECT_EQ(state.OutputChannel.OutputKind(), 'B');
   EXPECT_EQ(StatusRow(), kKeyLineOff + " ");
+}
+
+// Every key of the menu with the command it starts, a fresh program state with a system for each.
+// The command is named by what it shows first: its question or message in the status line, or
+// what it draws in the work window. "none" is a menu that still waits for a key.
+class MenuKeys : public ::testing::Test {
+ protected:
+  TempDir dir;
+
+  struct Run {
+    ScriptedTerminal Term;
+    Console Screen{Term};
+    ProbePrinter Device;
+    ProgramState State{Screen, Device};
+  };
+
+  // `keys` are parted by blanks, each F1 to F10, ESC, or characters typed.
+  std::string StartedCommand(std::string_view keys) {
+    Run run;
+    run.State.CurrentMatrix[1][1] = ToReal6(13);
+    run.State.VarCount = 2;
+    PrepareTaskFile(run.State.TaskFile);
+    for (std::size_t at = 0; at < keys.size();) {
+      std::size_t end = std::min(keys.find(' ', at), keys.size());
+      const std::string_view key = keys.substr(at, end - at);
+      if (key == "ESC") {
+        run.Term.Escape();
+      } else if (key.size() > 1 && key[0] == 'F') {
+        run.Term.Function(std::stoi(std::string(key.substr(1))));
+      } else {
+        run.Term.Type(key);
+      }
+      at = end + 1;
+    }
+    std::string message;
+    run.Term.OnWait = [&](const ScreenModel& m, int) {
+      if (message.empty()) message = RowText(m, 25);
+    };
+    try {
+      MenuStep(run.Screen, run.State);
+    } catch (const testing::ScriptEnd&) {
+    }
+    const ScreenModel& model = run.Screen.Model();
+    const std::string status = message.empty() ? RowText(model, 25) : message;
+    const std::pair<const char*, const char*> statusSigns[] = {
+        {"Save", " LGS speichern -> Bezeichnung: "},
+        {"Load", "Die Datei MERKO.DAT der Extended-Version"},
+        {"Delete", "Welche Aufgabe löschen ?"},
+        {"New", "Wie viele Variable hat Ihr System ?"},
+        {"Correct", "Änderung in  Zeile"},
+        {"Solve", "Einzelschritt-Modus ? (j/n)"},
+        {"Printer", "Drucker nicht bereit !"},
+        {"End", "Programm wirklich beenden ? (j/n)"},
+    };
+    for (const auto& [command, sign] : statusSigns) {
+      if (status.find(sign) != std::string::npos) return command;
+    }
+    if (status != kKeyLineOff + " ") return "status line: " + status;
+    if (RowText(model, 4, 2, 79).find("MERKO - Algorithmus") != std::string::npos) return "Help";
+    if (RowText(model, 5).find("Das lineare Gleichungssystem lautet:") != std::string::npos) {
+      return "Show";
+    }
+    if (!run.Term.Bells().empty()) return "a bell";
+    return "none";
+  }
+};
+
+TEST_F(MenuKeys, EveryLetterInBothCasesStartsItsCommandOrNothing) {
+  const testing::TestCase<char, std::string> letters[] = {
+      {'A', "none"},    {'B', "none"}, {'C', "none"},   {'D', "Printer"}, {'E', "End"},
+      {'F', "none"},    {'G', "none"}, {'H', "Help"},   {'I', "none"},    {'J', "none"},
+      {'K', "Correct"}, {'L', "Load"}, {'M', "Delete"}, {'N', "New"},     {'O', "none"},
+      {'P', "none"},    {'Q', "none"}, {'R', "Solve"},  {'S', "Save"},    {'T', "none"},
+      {'U', "none"},    {'V', "none"}, {'W', "none"},   {'X', "none"},    {'Y', "none"},
+      {'Z', "Show"},
+  };
+  for (const auto& row : letters) {
+    for (const char letter : {row.Input, static_cast<char>(row.Input - 'A' + 'a')}) {
+      const testing::RowTrace trace(letter);
+      EXPECT_EQ(StartedCommand(std::string(1, letter)), row.Output);
+    }
+  }
+}
+
+TEST_F(MenuKeys, EveryFunctionKeyAndEscStartsItsCommand) {
+  const testing::TestCase<std::string, std::string> cases[] = {
+      {"F1", "Help"},    {"F2", "Save"},    {"F3", "Load"},     {"F4", "Delete"},
+      {"F5", "New"},     {"F6", "Correct"}, {"F7", "Show"},     {"F8", "Solve"},
+      {"F9", "Printer"}, {"ESC", "End"},    {"F10 ESC", "End"}, {"F10", "none"},
+  };
+  for (const auto& row : cases) testing::ExpectResultMatches(StartedCommand(row.Input), row);
 }
 
 // The state after an F8: the current system as entered, the reduced copy in WorkMatrix.

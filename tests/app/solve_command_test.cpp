@@ -9,7 +9,10 @@
 #include <string>
 
 #include "console/printable_text.h"
+#include "numeric/parse_real.h"
 #include "support/scripted_terminal.h"
+#include "support/table.h"
+#include "tests/solver/exact_fraction.h"
 #include "tests/solver/solver_support.h"
 
 namespace merko {
@@ -186,6 +189,138 @@ TEST_F(SolveCommandTest, APrinterThatFailsStopsTheProgram) {
           SolveCommand(console, state);
         },
         ::testing::ExitedWithCode(160), c.Stop);
+  }
+}
+
+// Typed rows, each value read as the entry field reads it.
+Matrix TypedRows(const std::vector<std::vector<std::string>>& rows) {
+  Matrix m{};
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    for (std::size_t j = 0; j < rows[i].size(); ++j) {
+      const ParsedReal parsed = ParseReal(rows[i][j]);
+      EXPECT_EQ(parsed.ErrorPosition, 0) << rows[i][j];
+      EXPECT_TRUE(StoreReal(parsed.Value, m[i + 1][j + 1])) << rows[i][j];
+    }
+  }
+  return m;
+}
+
+// The result part of a printed job: from the verdict's line to the end.
+std::string PrintedResult(const std::string& job) {
+  const std::string text = PrintableText(job);
+  const std::size_t start = text.find("\r\n      D");
+  return start == std::string::npos ? text : text.substr(start + 2);
+}
+
+// The Hilbert matrix, entries 1/(i + j - 1) typed to 20 significant digits, and as right-hand
+// side the row sums of the typed entries, so that the typed system is solved by (1, ..., 1).
+std::vector<std::vector<std::string>> HilbertRows(int n) {
+  std::vector<std::vector<std::string>> rows;
+  for (int i = 1; i <= n; ++i) {
+    std::vector<std::string> row;
+    mpq_class sum = 0;
+    for (int j = 1; j <= n; ++j) {
+      char text[64];
+      gmp_snprintf(text, sizeof text, "%.19Fe",
+                   mpf_class(mpq_class(1, i + j - 1), 256).get_mpf_t());
+      row.emplace_back(text);
+      sum += testing::Fraction::Decimal(text).Rational();
+    }
+    char text[64];
+    gmp_snprintf(text, sizeof text, "%.25Fe", mpf_class(sum, 256).get_mpf_t());
+    row.emplace_back(text);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+struct ExactCase {
+  const char* Name;
+  std::vector<std::vector<std::string>> Rows;
+  std::string Result;  // the printed result, decimals 6 for one solution
+};
+
+void PrintTo(const ExactCase& c, std::ostream* os) { *os << c.Name; }
+
+const std::string kExactNote =
+    "      Hinweis: 12 Stellen genügen nicht, das Ergebnis ist exakt berechnet.\r\n";
+const std::string kIllNote =
+    "      Hinweis: Das LGS ist schlecht konditioniert, die Lösung ist unsicher.\r\n";
+
+std::string UnitColumn(int n) {
+  std::string text = "      Der Lösungsvektor ist: \r\n";
+  if (n <= 5) text += "\r\n";
+  text += "           ┌            ┐\r\n";
+  for (int i = 1; i <= n; ++i) {
+    text += i == n / 2 + 1 ? "      x =  │" : "           │";
+    text += "   1.000000 │\r\n";
+  }
+  return text + "           └            ┘\r\n";
+}
+
+TEST_F(SolveCommandTest, TheExactResultIsReportedWhereSixBytesGetItWrong) {
+  const ExactCase cases[] = {
+      {"epsilon 1e-9",
+       {{"1", "1", "2"}, {"1", "1.000000001", "2.000000001"}},
+       UnitColumn(2) + kIllNote + kExactNote},
+      {"epsilon 2e-9",
+       {{"1", "1", "2"}, {"1", "1.000000002", "2.000000002"}},
+       UnitColumn(2) + kIllNote + kExactNote},
+      {"epsilon 5e-9",
+       {{"1", "1", "2"}, {"1", "1.000000005", "2.000000005"}},
+       UnitColumn(2) + kIllNote + kExactNote},
+      {"epsilon 1e-10",
+       {{"1", "1", "2"}, {"1", "1.0000000001", "2.0000000001"}},
+       UnitColumn(2) + kIllNote + kExactNote},
+      // Exactly dependent: six bytes see the dependence too, and their result stands.
+      {"dependent decimals",
+       {{"0.1", "0.2", "0.3"}, {"0.3", "0.6", "0.9"}},
+       "      Die Lösungsmenge besteht aus allen Vektoren der Form: \r\n"
+       "\r\n"
+       "          ┌         ┐     ┌         ┐ \r\n"
+       "          │   3.000 │     │  -2.000 │     \r\n"
+       "      x = │   0.000 │ + r │   1.000 │\r\n"
+       "          └         ┘     └         ┘     \r\n"},
+      // The right-hand side's 10^-9 is no remainder: no solution at all.
+      {"six bytes solvable, exactly unsolvable",
+       {{"1", "1", "2"}, {"1", "1", "2.000000001"}},
+       "      Das LGS ist unlösbar.\r\n" + kExactNote},
+      // The coefficient's 10^-9 is no remainder: one solution, far out.
+      {"six bytes unsolvable, exactly solvable",
+       {{"1", "1", "2"}, {"1", "1.000000001", "3"}},
+       "      Der Lösungsvektor ist: \r\n"
+       "\r\n"
+       "           ┌            ┐\r\n"
+       "           │-999999998.000000 │\r\n"
+       "      x =  │1000000000.000000 │\r\n"
+       "           └            ┘\r\n" +
+           kIllNote + kExactNote},
+      // Solved exactly for the values as stored, which differ from the typed ones from the
+      // thirteenth digit on: a condition number of 10^10 turns that into 10^-4.
+      {"Hilbert 8", HilbertRows(8),
+       "      Der Lösungsvektor ist: \r\n"
+       "           ┌            ┐\r\n"
+       "           │   1.000000 │\r\n"
+       "           │   0.999998 │\r\n"
+       "           │   1.000031 │\r\n"
+       "           │   0.999834 │\r\n"
+       "      x =  │   1.000440 │\r\n"
+       "           │   0.999386 │\r\n"
+       "           │   1.000432 │\r\n"
+       "           │   0.999879 │\r\n"
+       "           └            ┘\r\n" +
+           kIllNote + kExactNote},
+  };
+  for (const ExactCase& c : cases) {
+    const testing::RowTrace row(c);
+    state.CurrentMatrix = TypedRows(c.Rows);
+    state.VarCount = static_cast<std::int16_t>(c.Rows.size());
+    PrinterOn();
+    printer.Jobs.clear();
+    term.Type("n").Line("6");
+    SolveCommand(console, state);
+    ASSERT_EQ(printer.Jobs.size(), 1u);
+    EXPECT_EQ(PrintedResult(printer.Jobs[0]), c.Result);
   }
 }
 

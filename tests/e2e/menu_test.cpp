@@ -172,68 +172,57 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- Keys the menu passes over ---
 
-TEST(MenuIgnoredKeys, LeaveKeyLineAndScreenAlone) {
+// The bytes whose way to the menu the real terminal decides: what the line discipline could take
+// for itself, what the key decoder must piece together or refuse. Which codes the menu passes
+// over is the menu's own test; each key here gets a session of its own, so they run side by side.
+struct IgnoredCase {
+  const char* Name;
+  Input Key;
+};
+
+class MenuIgnoredKeys : public ::testing::TestWithParam<IgnoredCase> {};
+
+TEST_P(MenuIgnoredKeys, LeaveKeyLineAndScreenAlone) {
   PtySession session;
   ASSERT_TRUE(StartToMenu(session));
   ASSERT_TRUE(session.Settle());
-  std::string before = session.ScreenText();
+  const std::string before = session.ScreenText();
 
-  struct Ignored {
-    const char* Name;
-    Input Key;
-  };
-  // Ctrl-S and Ctrl-Q must reach the program (the line editor uses Ctrl-S) rather than stop the
-  // terminal's output: a stopped output would keep the refusal below from showing.
-  const std::vector<Ignored> ignored = {
-      {"0", "0"},
-      {"5", "5"},
-      {"9", "9"},
-      {"a", "a"},
-      {"A", "A"},
-      {"b", "b"},
-      {"x", "x"},
-      {"Q", "Q"},
-      {"blank", " "},
-      {";", ";"},
-      {"@", "@"},
-      {"ä", "ä"},
-      {"€", "€"},
-      {"Return", PtyKey::Return},
-      {"Tab", PtyKey::Tab},
-      {"Backspace", PtyKey::Backspace},
-      {"Ctrl-A", "\x01"},
-      {"Ctrl-D", "\x04"},
-      {"Ctrl-F", "\x06"},
-      {"Ctrl-S", "\x13"},
-      {"Ctrl-Q", "\x11"},
-      // The terminal's quit character: a key like any other, not a signal that ends the program.
-      {"Ctrl-\\", "\x1c"},
-      // Bytes that are no UTF-8: a Latin-1 terminal's ä, a lone continuation byte, a sequence
-      // cut short by a Backspace.
-      {"Latin-1 ä", "\xE4"},
-      {"continuation byte", "\x80"},
-      {"cut sequence", "\xC3\x7F"},
-      // Key sequences that xterm's terminal type does not name; their last letters are command
-      // letters, and the rest of their bytes would be typed.
-      {"keypad 5 as CSI", "\x1b[E"},
-      {"SS3 with a letter", "\x1bOZ"},
-      {"PuTTY's Home", "\x1b[1~"},
-      {"the Linux console's F1", "\x1b[[A"},
-  };
-  for (const Ignored& key : ignored) {
-    SCOPED_TRACE(key.Name);
-    Send(session, key.Key);
-    ASSERT_TRUE(session.Settle());
-    EXPECT_EQ(session.ScreenText(), before);
-    EXPECT_EQ(BellCount(session), 0) << "an ignored key sounded";
-    ASSERT_FALSE(session.Exited());
-  }
+  Send(session, GetParam().Key);
+  ASSERT_TRUE(session.Settle());
+  EXPECT_EQ(session.ScreenText(), before);
+  EXPECT_EQ(BellCount(session), 0) << "an ignored key sounded";
+  ASSERT_FALSE(session.Exited());
   ExpectStartupScreen(session);
 
   // The menu still waits for a first key: r is taken at once.
   session.Type("r");
   ASSERT_TRUE(session.WaitForText(25, kNoMatrix)) << session.ScreenText();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    E2e, MenuIgnoredKeys,
+    ::testing::Values(
+        // Return, which the line discipline could turn into a line feed, and Backspace, which
+        // the terminal sends as DEL.
+        IgnoredCase{"Return", PtyKey::Return}, IgnoredCase{"Backspace", PtyKey::Backspace},
+        // Ctrl-S and Ctrl-Q must reach the program (the line editor uses Ctrl-S) rather than stop
+        // the terminal's output: a stopped output would keep the refusal from showing.
+        IgnoredCase{"CtrlS", "\x13"}, IgnoredCase{"CtrlQ", "\x11"},
+        // The terminal's quit character: a key like any other, not a signal that ends the
+        // program.
+        IgnoredCase{"CtrlBackslash", "\x1c"},
+        // A letter of the code page beyond ASCII, and one that the code page lacks.
+        IgnoredCase{"Umlaut", "ä"}, IgnoredCase{"Euro", "€"},
+        // Bytes that are no UTF-8: a Latin-1 terminal's ä, a lone continuation byte, a sequence
+        // cut short by a Backspace.
+        IgnoredCase{"Latin1Umlaut", "\xE4"}, IgnoredCase{"ContinuationByte", "\x80"},
+        IgnoredCase{"CutSequence", "\xC3\x7F"},
+        // Key sequences that xterm's terminal type does not name; their last letters are command
+        // letters, and the rest of their bytes would be typed.
+        IgnoredCase{"KeypadFiveAsCsi", "\x1b[E"}, IgnoredCase{"Ss3WithALetter", "\x1bOZ"},
+        IgnoredCase{"PuttyHome", "\x1b[1~"}, IgnoredCase{"LinuxConsoleF1", "\x1b[[A"}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 // Alt with a key comes from the terminal as ESC and the key at once. On the PC it is a key
 // without a character code, so the menu takes it like F10: it waits for a second code, and Alt-J

@@ -39,6 +39,7 @@ constexpr std::string_view kNotReady = "Drucker nicht bereit ! ";
 constexpr std::string_view kPrinterOn = "F9-DR-AN  ESC:End";
 constexpr std::string_view kPrinterOff = "F9-DR-AUS ESC:End";
 constexpr std::string_view kEndOfJob = "\n<<end of job>>\n";
+constexpr std::string_view kTitle = "\r\n    Lösung linearer Gleichungssysteme\r\n";
 constexpr const char* kQueue = "merko-test";
 
 std::string ReadAll(const fs::path& path) {
@@ -244,6 +245,20 @@ void SolveUpToDecimals(PtySession& session, const std::vector<std::vector<std::s
   ASSERT_TRUE(session.WaitForText(25, kDecimals)) << session.ScreenText();
 }
 
+// The captured jobs are one job, framed as a solve prints it: the title first, the report's
+// closing line end last, and `line` whole among its lines. The report's layout is the report
+// test's to check.
+void ExpectOneJob(const PrivateSpooler& spooler, const std::string& jobs, std::string_view line) {
+  SCOPED_TRACE("the jobs:\n" + jobs + "\nthe spooler's log:\n" + spooler.Log());
+  EXPECT_EQ(jobs.find(kTitle), 0u);
+  EXPECT_EQ(jobs.find(kTitle, 1), std::string::npos) << "one title only";
+  EXPECT_EQ(jobs.find(kEndOfJob), jobs.size() - kEndOfJob.size()) << "one job";
+  EXPECT_EQ(jobs.rfind("\r\n" + std::string(kEndOfJob)), jobs.size() - kEndOfJob.size() - 2)
+      << "the report's last line ends the job";
+  EXPECT_NE(jobs.find("\r\n" + std::string(line) + "\r\n"), std::string::npos)
+      << "no line \"" << line << "\"";
+}
+
 // Solves the system with two decimals while the printer is on: the report goes to the spooler.
 void SolveToPaper(PtySession& session, const std::vector<std::vector<std::string>>& rows) {
   ASSERT_NO_FATAL_FAILURE(SolveUpToDecimals(session, rows, kPrinterOn));
@@ -259,26 +274,7 @@ TEST(PrintE2e, TheReportIsPrintedAsOneJobOfTheDefaultQueue) {
   ASSERT_TRUE(StartWithPrinterOn(session));
 
   ASSERT_NO_FATAL_FAILURE(SolveToPaper(session, {{"2", "1", "3"}, {"1", "3", "5"}}));
-
-  EXPECT_EQ(spooler.WaitForJob(),
-            "\r\n"
-            "    Lösung linearer Gleichungssysteme\r\n"
-            "    mittels MERKO-Algorithmus'\r\n"
-            "\r\n"
-            "   2.00   1.00  │   3.00\r\n"
-            "   1.00   3.00  │   5.00\r\n"
-            "\r\n"
-            "   2.00   1.00  │   3.00\r\n"
-            "   0.00   2.50  │   3.50\r\n"
-            "\r\n"
-            "      Der Lösungsvektor ist: \r\n"
-            "\r\n"
-            "           ┌        ┐\r\n"
-            "           │   0.80 │\r\n"
-            "      x =  │   1.40 │\r\n"
-            "           └        ┘\r\n" +
-                std::string(kEndOfJob))
-      << spooler.Log();
+  ExpectOneJob(spooler, spooler.WaitForJob(), "      x =  │   1.40 │");
   // On the screen the system is shown as entered; the report went to paper.
   EXPECT_EQ(session.RowText(12, 2, 79), Blanks(78)) << session.ScreenText();
 
@@ -316,11 +312,7 @@ TEST(PrintE2e, AnOverflowingSolveSubmitsNoJob) {
   // The next solve is the one job that comes out: had the first been sent, its sheet with the
   // title alone would stand in front.
   ASSERT_NO_FATAL_FAILURE(SolveToPaper(session, {{"2", "1", "3"}, {"1", "3", "5"}}));
-  const std::string jobs = spooler.WaitForJob();
-  EXPECT_EQ(jobs.find("\r\n    Lösung linearer Gleichungssysteme\r\n"), 0u) << jobs;
-  EXPECT_EQ(jobs.find("Lösung linearer", 10), std::string::npos) << jobs;
-  EXPECT_NE(jobs.find("      x =  │   1.40 │\r\n"), std::string::npos) << jobs;
-  EXPECT_EQ(jobs.find(kEndOfJob), jobs.size() - kEndOfJob.size()) << jobs;
+  ExpectOneJob(spooler, spooler.WaitForJob(), "      x =  │   1.40 │");
   EXPECT_EQ(session.ReadFile("MERKO.DAT"), "") << "the task file is not touched";
 
   EndProgram(session);
@@ -334,27 +326,25 @@ TEST(PrintE2e, AnIllConditionedSystemIsPrintedWithTheNote) {
   ASSERT_TRUE(StartWithPrinterOn(session));
   ASSERT_NO_FATAL_FAILURE(SolveToPaper(session, {{"1", "1", "2"}, {"1", "1.000001", "2.000001"}}));
 
-  // The note follows the column's bottom line; the printed report's last line end follows it.
-  EXPECT_EQ(spooler.WaitForJob(),
-            "\r\n"
-            "    Lösung linearer Gleichungssysteme\r\n"
-            "    mittels MERKO-Algorithmus'\r\n"
-            "\r\n"
-            "   1.00   1.00  │   2.00\r\n"
-            "   1.00   1.00  │   2.00\r\n"
-            "\r\n"
-            "   1.00   1.00  │   2.00\r\n"
-            "   0.00   0.00  │   0.00\r\n"
-            "\r\n"
-            "      Der Lösungsvektor ist: \r\n"
-            "\r\n"
-            "           ┌        ┐\r\n"
-            "           │   1.00 │\r\n"
-            "      x =  │   1.00 │\r\n"
-            "           └        ┘\r\n"
-            "      Hinweis: Das LGS ist schlecht konditioniert, die Lösung ist unsicher.\r\n" +
-                std::string(kEndOfJob))
-      << spooler.Log();
+  ExpectOneJob(spooler, spooler.WaitForJob(),
+               "      Hinweis: Das LGS ist schlecht konditioniert, die Lösung ist unsicher.");
+
+  EndProgram(session);
+}
+
+TEST(PrintE2e, AnExactResultIsPrintedWithItsNote) {
+  PrivateSpooler spooler;
+  if (!spooler.Ready()) GTEST_SKIP() << "no private print spooler here: " << spooler.Problem();
+
+  PtySession session(PtyOptions{}.WithEnvironment("CUPS_SERVER", spooler.Socket()));
+  ASSERT_TRUE(StartWithPrinterOn(session));
+  ASSERT_NO_FATAL_FAILURE(
+      SolveToPaper(session, {{"1", "1", "2"}, {"1", "1.000000001", "2.000000001"}}));
+
+  const std::string jobs = spooler.WaitForJob();
+  ExpectOneJob(spooler, jobs,
+               "      Hinweis: 12 Stellen genügen nicht, das Ergebnis ist exakt berechnet.");
+  EXPECT_NE(jobs.find("\r\n      x =  │   1.00 │\r\n"), std::string::npos) << jobs;
 
   EndProgram(session);
 }

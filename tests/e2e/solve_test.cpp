@@ -1,5 +1,6 @@
 // Solving through a real terminal: F8 with and without the single-step trace, the report pause,
-// the decimals question, the bracketed solution column and the solution-set columns.
+// the decimals question, and the report below the system. Each report is checked by one line: its
+// layout is the report test's.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,8 @@ namespace {
 constexpr std::string_view kPause = " Weiter mit < RETURN > !! ";
 constexpr std::string_view kNote =
     "      Hinweis: Das LGS ist schlecht konditioniert, die Lösung ist unsicher.";
+constexpr std::string_view kExactNote =
+    "      Hinweis: 12 Stellen genügen nicht, das Ergebnis ist exakt berechnet.";
 
 // From a fresh start: the system entered with F5, then F8 with `singleStep` ("j" or "n") as the
 // answer to the single-step question.
@@ -48,15 +51,9 @@ TEST(SolveE2e, WithoutSingleStepTheDecimalsAreAskedAndTheColumnStandsBelowTheSys
   ASSERT_NO_FATAL_FAILURE(SolveWithDecimals(session, {{"2", "1", "3"}, {"1", "3", "5"}}, "2"));
 
   SCOPED_TRACE("the screen:\n" + session.ScreenText());
-  // The system as entered, then the report from window row n + 7.
+  // The system as entered, and below it the report's line of x.
   EXPECT_EQ(session.RowText(9, 8, 29), "1   2.00   1.00   3.00");
-  EXPECT_EQ(Window(session, 12, 29), "      Der Lösungsvektor ist: ");
-  EXPECT_EQ(Window(session, 13, 78), Blanks(78));
-  EXPECT_EQ(Window(session, 14, 21), "           ┌        ┐");
-  EXPECT_EQ(Window(session, 15, 21), "      →    │   0.80 │");
   EXPECT_EQ(Window(session, 16, 21), "      x =  │   1.40 │");
-  EXPECT_EQ(Window(session, 17, 21), "           └        ┘");
-  EXPECT_EQ(Window(session, 18, 78), Blanks(78)) << "a well-conditioned system gets no note";
 }
 
 TEST(SolveE2e, AnIllConditionedSystemGetsTheNoteBelowTheColumn) {
@@ -64,12 +61,21 @@ TEST(SolveE2e, AnIllConditionedSystemGetsTheNoteBelowTheColumn) {
   ASSERT_NO_FATAL_FAILURE(
       SolveWithDecimals(session, {{"1", "1", "2"}, {"1", "1.000001", "2.000001"}}, "2"));
 
+  EXPECT_EQ(Window(session, 18, 78), std::string(kNote) + Blanks(3)) << session.ScreenText();
+}
+
+// x + y = 2, x + 1.000000001 y = 2.000000001: six bytes take the 10^-9 for a remainder and see a
+// solution set; the exact solution (1, 1) is shown, with both notes.
+TEST(SolveE2e, TheExactResultStandsWhereTwelveDigitsDoNotSuffice) {
+  PtySession session;
+  ASSERT_NO_FATAL_FAILURE(
+      SolveWithDecimals(session, {{"1", "1", "2"}, {"1", "1.000000001", "2.000000001"}}, "2"));
+
   SCOPED_TRACE("the screen:\n" + session.ScreenText());
   EXPECT_EQ(Window(session, 15, 21), "      →    │   1.00 │");
   EXPECT_EQ(Window(session, 16, 21), "      x =  │   1.00 │");
-  EXPECT_EQ(Window(session, 17, 21), "           └        ┘");
   EXPECT_EQ(Window(session, 18, 78), std::string(kNote) + Blanks(3));
-  EXPECT_EQ(Window(session, 19, 78), Blanks(78));
+  EXPECT_EQ(Window(session, 19, 78), std::string(kExactNote) + Blanks(4));
 }
 
 TEST(SolveE2e, SingleStepPausesAtColumnFiftyForReturnOrEscape) {
@@ -110,9 +116,7 @@ TEST(SolveE2e, SingleStepPausesAtColumnFiftyForReturnOrEscape) {
   session.Press(PtyKey::Return);
   ASSERT_TRUE(WaitForKeyLine(session));
   ASSERT_TRUE(session.Settle());
-  SCOPED_TRACE("the screen:\n" + session.ScreenText());
-  EXPECT_EQ(Window(session, 15, 25), "      →    │   0.800000 │");
-  EXPECT_EQ(Window(session, 16, 25), "      x =  │   1.400000 │");
+  EXPECT_EQ(Window(session, 16, 25), "      x =  │   1.400000 │") << session.ScreenText();
 }
 
 TEST(SolveE2e, AnUnderdeterminedSystemShowsTheSolutionSetColumns) {
@@ -122,15 +126,8 @@ TEST(SolveE2e, AnUnderdeterminedSystemShowsTheSolutionSetColumns) {
   ASSERT_TRUE(WaitForKeyLine(session));
   ASSERT_TRUE(session.Settle());
 
-  SCOPED_TRACE("the screen:\n" + session.ScreenText());
-  EXPECT_EQ(Window(session, 13, 60),
-            "      Die Lösungsmenge besteht aus allen Vektoren der Form: ");
-  EXPECT_EQ(Window(session, 14, 78), Blanks(78));
-  EXPECT_EQ(Window(session, 15, 54), "          ┌         ┐     ┌         ┐     ┌         ┐ ");
-  EXPECT_EQ(Window(session, 16, 58), "      →   │   1.000 │     │  -1.000 │     │  -1.000 │     ");
-  EXPECT_EQ(Window(session, 17, 53), "      x = │   0.000 │ + r │   0.000 │ + s │   1.000 │");
-  EXPECT_EQ(Window(session, 18, 58), "          │   0.000 │     │   1.000 │     │   0.000 │     ");
-  EXPECT_EQ(Window(session, 19, 58), "          └         ┘     └         ┘     └         ┘     ");
+  EXPECT_EQ(Window(session, 17, 53), "      x = │   0.000 │ + r │   0.000 │ + s │   1.000 │")
+      << session.ScreenText();
 }
 
 // Systems on which rounding leaves a remainder where exact arithmetic gives 0, or whose first
@@ -148,10 +145,7 @@ TEST(SolveE2e, RemaindersAndTinyPivotsGetTheExactAnswer) {
     PtySession session;
     ASSERT_NO_FATAL_FAILURE(
         SolveWithDecimals(session, {{"1E-30", "1", "1"}, {"1", "1", "2"}}, "12"));
-    SCOPED_TRACE("the screen:\n" + session.ScreenText());
-    EXPECT_EQ(Window(session, 15, 31), "      →    │   1.000000000000 │");
-    EXPECT_EQ(Window(session, 16, 31), "      x =  │   1.000000000000 │");
-    EXPECT_EQ(Window(session, 18, 78), Blanks(78)) << "no note";
+    EXPECT_EQ(Window(session, 15, 31), "      →    │   1.000000000000 │") << session.ScreenText();
   }
   {
     PtySession session;
@@ -159,11 +153,8 @@ TEST(SolveE2e, RemaindersAndTinyPivotsGetTheExactAnswer) {
         StartSolving(session, {{"0.1", "0.2", "0.3"}, {"0.3", "0.6", "0.9"}}, "n"));
     ASSERT_TRUE(WaitForKeyLine(session));
     ASSERT_TRUE(session.Settle());
-    SCOPED_TRACE("the screen:\n" + session.ScreenText());
-    EXPECT_EQ(Window(session, 12, 60),
-              "      Die Lösungsmenge besteht aus allen Vektoren der Form: ");
-    EXPECT_EQ(Window(session, 15, 42), "      →   │   3.000 │     │  -2.000 │     ");
-    EXPECT_EQ(Window(session, 16, 37), "      x = │   0.000 │ + r │   1.000 │");
+    EXPECT_EQ(Window(session, 15, 42), "      →   │   3.000 │     │  -2.000 │     ")
+        << session.ScreenText();
   }
 }
 

@@ -19,7 +19,10 @@
 //   solution satisfies every row while each direction vector satisfies the homogeneous one, up
 //   to rounding; x is untouched. Unsolvable: nothing is written. Nothing outside columns 1 to n of
 //   the vector or rows 0 to k of the basis changes.
-// - The report names the verdict it was given.
+// - The exact check behind the report never fails on a system it is given: its verdict is a
+//   valid one, and it either lets the six-byte result stand untouched or replaces it, or reports
+//   the overflow of the exact one, leaving the six-byte result as it was.
+// - The report names the verdict it was given, and the exact result's note when it was replaced.
 
 #include <cmath>
 #include <cstddef>
@@ -36,6 +39,7 @@
 #include "solver/back_substitute.h"
 #include "solver/classify.h"
 #include "solver/eliminate.h"
+#include "solver/exact_check.h"
 #include "solver/report.h"
 #include "solver/report_settings.h"
 #include "support/scripted_terminal.h"
@@ -178,7 +182,7 @@ void CheckSolution(const Matrix& a, int n, int k, const Vector& x, const Vector&
   }
 }
 
-void CheckReport(const std::string& report, int k) {
+void CheckReport(const std::string& report, int k, bool exact) {
   std::string expected;
   if (k < 0) {
     expected = "Das LGS ist unlösbar."_cp437;
@@ -190,6 +194,9 @@ void CheckReport(const std::string& report, int k) {
     expected = "Das LGS ist " + std::to_string(k) + "-fach unterbestimmt. ";
   }
   Check(report.find(expected) != std::string::npos, "the report names its verdict", expected);
+  const std::string note = "Hinweis: 12 Stellen genügen nicht"_cp437;
+  Check((report.find(note) != std::string::npos) == exact,
+        "the report has the exact result's note exactly when it shows the exact result");
 }
 
 }  // namespace
@@ -254,12 +261,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!merko::BackSubstitute(a, static_cast<std::int16_t>(n), x, basis)) return 0;
   CheckSolution(a, n, k, x, xBefore, basis, basisBefore);
 
+  std::int16_t verdict = static_cast<std::int16_t>(k);
+  const Vector xSixByte = x;
+  const Matrix basisSixByte = basis;
+  const merko::ExactCheck check =
+      merko::CheckExactly(input, static_cast<std::int16_t>(n), verdict, x, basis);
+  Check(verdict >= -1 && verdict <= n, "the exact verdict is -1 or a number of free variables");
+  if (check != merko::ExactCheck::Replaced) {
+    Check(verdict == k && x == xSixByte && basis == basisSixByte,
+          "a six-byte result that stands, or whose exact one overflows, is left as it was");
+  }
+  if (check == merko::ExactCheck::Overflow) return 0;
+
   channel.Text.clear();
   try {
-    merko::ReportSolution(console, report, input, a, static_cast<std::int16_t>(n), x, basis);
+    merko::ReportSolution(console, report, input, a, static_cast<std::int16_t>(n),
+                          {verdict, check == merko::ExactCheck::Replaced}, x, basis);
   } catch (const merko::testing::ScriptEnd&) {
     return 0;
   }
-  CheckReport(channel.Text, k);
+  CheckReport(channel.Text, verdict, check == merko::ExactCheck::Replaced);
   return 0;
 }

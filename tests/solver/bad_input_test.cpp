@@ -50,7 +50,7 @@ TEST(SolverBadInput, RandomBytesAreSolvedOrStoppedButNeverCrash) {
     const int k = CountFreeVariables(m, n);
     ASSERT_GE(k, -1);
     ASSERT_LE(k, n);
-    ReportSolution(console, report, entered, m, n, x, basis);
+    ReportSolution(console, report, entered, m, n, {static_cast<std::int16_t>(k), false}, x, basis);
     ++reported;
   }
   // Both outcomes occur, so both paths were exercised.

@@ -33,6 +33,8 @@ const std::vector<ConditionCase> kCases = {
     {"TwoByTwo", {{2, 1, 3}, {1, 3, 5}}, 3.2L, false},
     // Rows exchanged by the partial pivoting: the same number.
     {"NeedsAnExchange", {{0, 1, 1}, {1, 0, 1}}, 1, false},
+    // A tiny first pivot makes no ill-conditioned system: |A| = 2, |A^-1| = 2 / (1 - 1e-30).
+    {"TinyFirstPivot", {{1e-30L, 1, 1}, {1, 1, 2}}, 4, false},
     {"Singular", {{1, 2, 3}, {2, 4, 6}}, kInfinity, true},
     {"AllZero", {{0, 0, 1}, {0, 0, 1}}, kInfinity, true},
     // (1 1; 1 1+e): |A| = 2 + e, |A^-1| = (2 + e) / e.

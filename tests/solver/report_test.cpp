@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/printable_text.h"
+#include "solver/classify.h"
 #include "support/row_image.h"
 #include "support/scripted_terminal.h"
 #include "support/table.h"
@@ -51,6 +52,11 @@ Matrix ReducedWith(int n, int k) {
   return m;
 }
 
+// The six-byte verdict of a reduced matrix, as the solve command reports it when it stands.
+ReportedResult Verdict(const Matrix& reduced, int n) {
+  return {CountFreeVariables(reduced, static_cast<std::int16_t>(n)), false};
+}
+
 class ReportTest : public ::testing::Test {
  protected:
   testing::ScriptedTerminal term;
@@ -69,14 +75,14 @@ class ReportTest : public ::testing::Test {
                       bool singleStep) {
     channel.BindToPrinter();
     ReportSolution(console, {channel, 'D', singleStep}, entered, reduced,
-                   static_cast<std::int16_t>(n), x, basis);
+                   static_cast<std::int16_t>(n), Verdict(reduced, n), x, basis);
     return PrintableText(printer.Job);
   }
   void OnScreen(const Matrix& reduced, int n, const Vector& x, const Matrix& basis,
                 bool singleStep) {
     channel.BindToScreen();
     ReportSolution(console, {channel, 'B', singleStep}, entered, reduced,
-                   static_cast<std::int16_t>(n), x, basis);
+                   static_cast<std::int16_t>(n), Verdict(reduced, n), x, basis);
   }
   // A row of the work window, columns 1 to 78.
   std::string WindowRow(int row) { return RowText(console.Model(), row + 3, 2, 79); }
@@ -107,6 +113,7 @@ TEST_F(ReportTest, SolutionColumnForTwoVariablesOnTheScreen) {
   EXPECT_EQ(WindowRow(12, 21), "      →    │   0.80 │");
   EXPECT_EQ(WindowRow(13, 21), "      x =  │   1.40 │");
   EXPECT_EQ(WindowRow(14, 21), "           └        ┘");
+  EXPECT_EQ(WindowRow(15), Blanks(78)) << "a well-conditioned system gets no note";
   EXPECT_EQ(console.CursorRow(), 14);
   EXPECT_EQ(console.CursorColumn(), 22) << "no line end after the bottom line on the screen";
 }
@@ -142,7 +149,7 @@ TEST_F(ReportTest, DecimalsSetTheFieldWidth) {
     ReportChannel channel(console, paper);
     channel.BindToPrinter();
     term.Line(c.Typed);
-    ReportSolution(console, {channel, 'D', false}, entered, ReducedWith(2, 0), 2,
+    ReportSolution(console, {channel, 'D', false}, entered, ReducedWith(2, 0), 2, {0, false},
                    VectorOf({0.5L, -2.25L}), {});
     const std::string text = PrintableText(paper.Job);
     const std::string blanks = Blanks(static_cast<int>(c.First.size()));
@@ -203,6 +210,7 @@ TEST_F(ReportTest, AnIllConditionedSystemGetsTheNoteOnTheLineAfterTheColumn) {
   OnScreen(ReducedWith(2, 0), 2, x, {}, true);
   EXPECT_EQ(WindowRow(14, 25), "           └            ┘");
   EXPECT_EQ(WindowRow(15), note + Blanks(3));
+  EXPECT_EQ(WindowRow(16), Blanks(78));
   EXPECT_EQ(console.CursorRow(), 15);
   EXPECT_EQ(console.CursorColumn(), 76);
 
@@ -243,6 +251,19 @@ TEST_F(ReportTest, SolutionSetOfTwoFreeVariables) {
             "      x = │   0.000 │ + r │   0.000 │ + s │   1.000 │\r\n"
             "          │   0.000 │     │   1.000 │     │   0.000 │     \r\n"
             "          └         ┘     └         ┘     └         ┘     \r\n");
+
+  // On the screen the arrow points at the line of x, and no line end follows the bottom line.
+  OnScreen(ReducedWith(3, 2), 3, {}, basis, true);
+  EXPECT_EQ(WindowRow(10, 60), "      Die Lösungsmenge besteht aus allen Vektoren der Form: ");
+  EXPECT_EQ(WindowRow(11), Blanks(78));
+  EXPECT_EQ(WindowRow(12, 54), "          ┌         ┐     ┌         ┐     ┌         ┐ ");
+  EXPECT_EQ(WindowRow(13, 58), "      →   │   1.000 │     │  -1.000 │     │  -1.000 │     ");
+  EXPECT_EQ(WindowRow(14, 53), "      x = │   0.000 │ + r │   0.000 │ + s │   1.000 │");
+  EXPECT_EQ(WindowRow(15, 58), "          │   0.000 │     │   1.000 │     │   0.000 │     ");
+  EXPECT_EQ(WindowRow(16, 58), "          └         ┘     └         ┘     └         ┘     ");
+  EXPECT_EQ(WindowRow(17), Blanks(78));
+  EXPECT_EQ(console.CursorRow(), 16);
+  EXPECT_EQ(console.CursorColumn(), 59);
 }
 
 TEST_F(ReportTest, SolutionSetOfThreeFreeVariablesKeepsEveryVectorInItsColumns) {

@@ -2,7 +2,8 @@
 // six-byte precision; systems of every rank, built so that six-byte arithmetic is exact on them,
 // must give exactly the verdict, particular solution and directions of exact rational arithmetic;
 // and systems as people type them (integers, decimals, dependent equations, tiny first pivots,
-// near-singular ones) must get the exact verdict and a solution within 10^-6, or the note.
+// near-singular ones) must, after the exact check, get the exact verdict and a solution within
+// 10^-6.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include "solver/classify.h"
 #include "solver/condition.h"
 #include "solver/eliminate.h"
+#include "solver/exact_check.h"
 #include "support/scripted_terminal.h"
 #include "tests/solver/exact_fraction.h"
 #include "tests/solver/system_families.h"
@@ -257,12 +259,13 @@ struct FamilyCounts {
   int Flagged = 0;
 };
 
-// Systems as typed, against exact rational arithmetic: outside the near-singular families the
-// verdict is exact and every vector within 10^-6; everywhere a solution that is off, or a verdict
-// of one solution that is wrong, carries the note.
+// Systems as typed, against exact rational arithmetic: after the exact check no verdict is wrong
+// and no vector off by more than 10^-6, in any family; outside the near-singular families the
+// six-byte result is right already and the exact one never takes its place. The near-singular
+// ones are flagged as ill-conditioned whenever one solution is reported.
 class TypedSystems : public SolverProperty, public ::testing::WithParamInterface<Family> {};
 
-TEST_P(TypedSystems, GetTheExactVerdictAndASolutionWithin1e6OrTheNote) {
+TEST_P(TypedSystems, GetTheExactVerdictAndASolutionWithin1e6) {
   const Family family = GetParam();
   FamilyCounts counts;
   for (int n : {3, 5, 9}) {
@@ -275,19 +278,19 @@ TEST_P(TypedSystems, GetTheExactVerdictAndASolutionWithin1e6OrTheNote) {
       const Matrix entered = testing::Entered(typed);
       Matrix m = entered;
       ASSERT_TRUE(Eliminate(console, quiet, m, size));
-      const int k = CountFreeVariables(m, size);
+      std::int16_t k = CountFreeVariables(m, size);
       Vector x{};
       Matrix basis{};
       ASSERT_TRUE(BackSubstitute(m, size, x, basis));
+      const ExactCheck check = CheckExactly(entered, size, k, x, basis);
+      ASSERT_NE(check, ExactCheck::Overflow);
       const testing::Accuracy a = testing::Judge(k, x, basis, exact);
-      const bool note = k == 0 && IsIllConditioned(entered, size);
+      EXPECT_FALSE(a.WrongVerdict) << "verdict " << k << ", exactly " << exact.Verdict;
+      EXPECT_FALSE(a.Off);
       if (!testing::IsNearSingular(family)) {
-        EXPECT_FALSE(a.WrongVerdict) << "verdict " << k << ", exactly " << exact.Verdict;
-        EXPECT_FALSE(a.Off);
+        EXPECT_EQ(check, ExactCheck::Stands) << "the six-byte result was replaced";
       }
-      if (k == 0 && (a.Off || a.WrongVerdict)) {
-        EXPECT_TRUE(note) << "the note is missing";
-      }
+      const bool note = k == 0 && IsIllConditioned(entered, size);
       ++counts.Systems;
       counts.Unique += k == 0 ? 1 : 0;
       counts.Flagged += note ? 1 : 0;
