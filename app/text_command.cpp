@@ -4,6 +4,7 @@
 
 #include "app/escaped_text.h"
 #include "app/failure_text.h"
+#include "app/solve_text.h"
 #include "app/task_text_files.h"
 #include "console/io_error.h"
 #include "store/record_file.h"
@@ -147,7 +148,10 @@ int RunTextCommand(const TextCommand& command, TextStreams streams) {
     case TextCommand::Kind::List: return ListTasks(taskFileName, streams);
     case TextCommand::Kind::Export: return ExportTasks(taskFileName, streams);
     case TextCommand::Kind::Import: return ImportTasks(command.Files, streams);
-    case TextCommand::Kind::Solve: break;
+    case TextCommand::Kind::Solve:
+      return SolveTexts(
+          command.Files.empty() ? std::vector<std::string>{kStandardInputName} : command.Files,
+          command.Decimals, command.Trace, streams);
   }
   return kBadDataStatus;
 }

@@ -114,6 +114,14 @@ INSTANTIATE_TEST_SUITE_P(
                    "",
                    "merko: fehlt.txt: Lesen nicht möglich (Fehler 2: Datei nicht gefunden) "
                    "(cannot read, error 2: file not found)\n"},
+        ShellStart{"SolveOfNoText",
+                   {"--solve", "fehlt.txt", "--decimals", "2"},
+                   false,
+                   true,
+                   1,
+                   "",
+                   "merko: fehlt.txt: Lesen nicht möglich (Fehler 2: Datei nicht gefunden) "
+                   "(cannot read, error 2: file not found)\n"},
         ShellStart{"InputPipe",
                    {},
                    true,
