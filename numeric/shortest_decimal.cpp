@@ -26,18 +26,34 @@ struct LeadingDigits {
   int Power = 0;
 };
 
-LeadingDigits Leading(Extended magnitude) {
-  int power = static_cast<int>(std::floor(std::log10(magnitude)));
-  Extended scaled = magnitude * std::pow(10.0L, 16 - power);
-  // log10 may land one off near a power of ten.
-  if (scaled >= 1e17L) {
-    ++power;
-    scaled /= 10;
-  } else if (scaled < 1e16L) {
-    --power;
-    scaled *= 10;
+// value * 10^k, the power formed by squaring and applied in one multiplication or division.
+// The program computes this without the maths library, which would be one more shared library
+// to load at every start.
+Extended ScaledByTen(Extended value, int k) {
+  Extended power = 1;
+  Extended square = 10;
+  for (unsigned n = k < 0 ? -static_cast<unsigned>(k) : static_cast<unsigned>(k); n != 0; n >>= 1) {
+    if ((n & 1U) != 0) power *= square;
+    square *= square;
   }
-  const auto integer = static_cast<unsigned long long>(std::llround(scaled));
+  return k < 0 ? value / power : value * power;
+}
+
+LeadingDigits Leading(Extended magnitude, int binaryExponent) {
+  // From the binary exponent, log10(2) = 0.30103, a first guess of the power of ten; the loops
+  // settle it.
+  int power = binaryExponent * 30103 / 100000 - (binaryExponent < 0 ? 1 : 0);
+  Extended scaled = ScaledByTen(magnitude, 16 - power);
+  while (scaled >= 1e17L) {
+    ++power;
+    scaled = ScaledByTen(magnitude, 16 - power);
+  }
+  while (scaled < 1e16L) {
+    --power;
+    scaled = ScaledByTen(magnitude, 16 - power);
+  }
+  // Below 10^17 the value is an integer of at most 57 bits: adding a half and cutting rounds it.
+  const auto integer = static_cast<unsigned long long>(scaled + 0.5L);
   LeadingDigits leading{std::to_string(integer), power};
   if (leading.Digits.size() > 17) {  // rounded up to 10^17
     leading.Digits.pop_back();
@@ -151,11 +167,10 @@ DecimalNumber ShortestDecimal(const Real6& value) {
     return DecimalNumber{};
   }
   const Extended magnitude = std::fabs(value.Value());
-  const LeadingDigits leading = Leading(magnitude);
+  const int exponent = BinaryExponent(value);
+  const LeadingDigits leading = Leading(magnitude, exponent);
   // The unit of the last of the 40 bits, in units of the first decimal digit, then of each next.
-  int exponent = 0;
-  (void)std::frexp(magnitude, &exponent);
-  Extended unit = std::ldexp(1.0L, exponent - 40) / std::pow(10.0L, leading.Power);
+  Extended unit = ScaledByTen(PowerOfTwo(exponent - 39), -leading.Power);
   // A decimal of d digits that reads back is one of d + 1 digits too: the first length that
   // reads back is the shortest.
   DecimalNumber best;

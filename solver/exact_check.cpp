@@ -17,9 +17,9 @@ struct Dyadic {
 
 Dyadic Exactly(const Real6& value) {
   if (value.IsZero()) return {};
-  int exponent = 0;
-  const Extended mantissa = std::frexp(value.Value(), &exponent);
-  return {static_cast<long>(std::ldexp(mantissa, 40)), exponent - 40L};
+  const int exponent = BinaryExponent(value);
+  const auto mantissa = static_cast<long>(PowerOfTwo(39 - exponent) * std::fabs(value.Value()));
+  return {value.Value() < 0 ? -mantissa : mantissa, exponent - 39L};
 }
 
 mpz_class Shifted(const mpz_class& z, long shift) {
@@ -60,7 +60,8 @@ bool Nearest(const mpz_class& numerator, const mpz_class& denominator, Real6& ou
   mpz_class rest;
   mpz_tdiv_qr(kept.get_mpz_t(), rest.get_mpz_t(), dividend.get_mpz_t(), divisor.get_mpz_t());
   if (Shifted(rest, 1) >= divisor) ++kept;
-  const Extended value = std::ldexp(static_cast<Extended>(kept.get_ui()), static_cast<int>(e - 39));
+  const Extended value =
+      static_cast<Extended>(kept.get_ui()) * PowerOfTwo(static_cast<int>(e - 39));
   return StoreReal(sign < 0 ? -value : value, out);
 }
 
