@@ -12,12 +12,17 @@ constexpr std::string_view kUsage =
     "merko 2.0 - löst lineare Gleichungssysteme mit 2 bis 9 Variablen\n"
     "            solves systems of linear equations with 2 to 9 variables\n"
     "\n"
-    "Aufruf / usage:  merko [-h | --help | -V | --version]\n"
-    "  -h, --help     diese Hilfe / this help\n"
-    "  -V, --version  die Version / the version\n"
+    "Aufruf / usage:  merko [OPTION]\n"
+    "  -h, --help         diese Hilfe / this help\n"
+    "  -V, --version      die Version / the version\n"
+    "  --list [DATEI]     Nummer, Titel, Variable / number, title, variables\n"
+    "  --export [DATEI]   die Aufgaben als Text / the tasks as text\n"
+    "  --import TEXT...   Texte an MERKO.DAT anfügen / append texts to MERKO.DAT\n"
+    "  --solve [TEXT...]  lösen, Bericht wie gedruckt / solve, report as printed\n"
+    "     [--decimals N]  Nachkommastellen 0..18 (6) / decimals 0..18 (6)\n"
+    "     [--trace]       Einzelschritt-Modus / single-step mode\n"
     "\n"
-    "Ohne Argument braucht merko ein Terminal von 80x25 Zeichen.\n"
-    "Without an argument merko needs a terminal of 80x25 characters.\n"
+    "Ohne Option: ein Terminal von 80x25 Zeichen / without one: a terminal of 80x25\n"
     "\n"
     "Tasten / keys:\n"
     "  F1  H  Hilfe / help                 F6  K  korrigieren / correct a value\n"
@@ -32,6 +37,13 @@ constexpr std::string_view kUsage =
 constexpr std::string_view kVersion = "merko 2.0\n";
 
 constexpr std::string_view kUnknownArgument = "merko: unbekanntes Argument / unknown argument: ";
+constexpr std::string_view kMissingArgument =
+    "merko: Textdatei fehlt / a text file is missing after: ";
+constexpr std::string_view kBadDecimals =
+    "merko: --decimals braucht 0 bis 18 / --decimals needs 0 to 18: ";
+constexpr std::string_view kTraceDecimals =
+    "merko: --trace zeigt 6 Nachkommastellen / --trace shows 6 decimals, not with --decimals: ";
+constexpr int kMaxDecimals = 18;
 constexpr std::string_view kNoTerminalInput =
     "merko: Standardeingabe ist kein Terminal (standard input is not a terminal)\n";
 constexpr std::string_view kNoTerminalOutput =
@@ -61,7 +73,71 @@ std::string Quoted(std::string_view argument) {
 }
 
 StartDecision EndWith(int status, std::string_view output, std::string errorOutput) {
-  return StartDecision{false, status, std::string(output), std::move(errorOutput)};
+  return StartDecision{false, status, std::string(output), std::move(errorOutput), std::nullopt};
+}
+
+StartDecision UsageError(std::string_view message, std::string_view argument) {
+  return EndWith(kUsageErrorStatus, {},
+                 std::string(message) + Quoted(argument) + "\n\n" + std::string(kUsage));
+}
+
+std::optional<TextCommand::Kind> TextOption(std::string_view option) {
+  if (option == "--list") return TextCommand::Kind::List;
+  if (option == "--export") return TextCommand::Kind::Export;
+  if (option == "--import") return TextCommand::Kind::Import;
+  if (option == "--solve") return TextCommand::Kind::Solve;
+  return std::nullopt;
+}
+
+// The answer to the question for decimals: 0 to 18, digits alone.
+std::optional<int> Decimals(std::string_view text) {
+  if (text.empty() || text.size() > 2) return std::nullopt;
+  int n = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + (c - '0');
+  }
+  return n <= kMaxDecimals ? std::optional<int>(n) : std::nullopt;
+}
+
+// Pre: arguments.front() is a text option. The files follow it, and for --solve its own options
+// in any order; a name that starts with "-" (other than "-", standard input, where a text is read)
+// is taken for a mistyped option.
+StartDecision DecideTextCommand(std::span<const std::string_view> arguments) {
+  TextCommand command;
+  command.What = *TextOption(arguments.front());
+  const bool solving = command.What == TextCommand::Kind::Solve;
+  const bool readsTexts = solving || command.What == TextCommand::Kind::Import;
+  std::optional<std::string_view> decimals;
+  std::optional<std::string_view> trace;
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    const std::string_view argument = arguments[i];
+    if (solving && argument == "--decimals" && !decimals) {
+      if (i + 1 == arguments.size()) return UsageError(kBadDecimals, "");
+      decimals = arguments[++i];
+      if (!Decimals(*decimals)) return UsageError(kBadDecimals, *decimals);
+      command.Decimals = *Decimals(*decimals);
+      if (trace) return UsageError(kTraceDecimals, argument);
+      continue;
+    }
+    if (solving && argument == "--trace" && !trace) {
+      trace = argument;
+      command.Trace = true;
+      if (decimals) return UsageError(kTraceDecimals, argument);
+      continue;
+    }
+    const bool option = argument.starts_with('-') && !(readsTexts && argument == "-");
+    if (option || (!readsTexts && !command.Files.empty())) {
+      return UsageError(kUnknownArgument, argument);
+    }
+    command.Files.emplace_back(argument);
+  }
+  if (command.What == TextCommand::Kind::Import && command.Files.empty()) {
+    return UsageError(kMissingArgument, arguments.front());
+  }
+  StartDecision decision;
+  decision.Command = std::move(command);
+  return decision;
 }
 
 }  // namespace
@@ -72,6 +148,7 @@ std::string_view VersionText() { return kVersion; }
 
 StartDecision DecideStart(std::span<const std::string_view> arguments, bool inputIsTerminal,
                           bool outputIsTerminal) {
+  if (!arguments.empty() && TextOption(arguments.front())) return DecideTextCommand(arguments);
   if (!arguments.empty()) {
     std::string_view option = arguments.front();
     bool help = option == "-h" || option == "--help";
@@ -88,7 +165,7 @@ StartDecision DecideStart(std::span<const std::string_view> arguments, bool inpu
   // file or wait for keys that never come.
   if (!inputIsTerminal) return EndWith(kUsageErrorStatus, {}, std::string(kNoTerminalInput));
   if (!outputIsTerminal) return EndWith(kUsageErrorStatus, {}, std::string(kNoTerminalOutput));
-  return StartDecision{true, 0, {}, {}};
+  return StartDecision{true, 0, {}, {}, std::nullopt};
 }
 
 std::optional<int> AnswerCommandLine(int argc, const char* const* argv) {
@@ -97,6 +174,7 @@ std::optional<int> AnswerCommandLine(int argc, const char* const* argv) {
   StartDecision decision =
       DecideStart(arguments, isatty(STDIN_FILENO) == 1, isatty(STDOUT_FILENO) == 1);
   if (decision.RunProgram) return std::nullopt;
+  if (decision.Command) return RunTextCommand(*decision.Command, {stdin, stdout, stderr});
   std::fwrite(decision.Output.data(), 1, decision.Output.size(), stdout);
   // A text that never arrived (a full disk, a closed pipe) is no success.
   if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "app/text_command.h"
+
 namespace merko {
 
 // The status of a usage error and of a start without a terminal, as shell tools have it.
@@ -20,6 +22,8 @@ struct StartDecision {
   int ExitStatus = 0;
   std::string Output;       // for standard output
   std::string ErrorOutput;  // for standard error
+  // An option that works on tasks as text, to be run in place of the texts.
+  std::optional<TextCommand> Command;
 };
 
 // The usage text of --help, German and English, every line at most 80 columns.

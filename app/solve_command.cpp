@@ -20,15 +20,8 @@ const std::string kOverflow = "Zahlenbereich überschritten !"_cp437;
 
 }  // namespace
 
-void SolveCommand(Console& console, ProgramState& state) {
-  if (state.VarCount < 2) {
-    ShowMessage(console, kNoSystem);
-    return;
-  }
-  AskYesNo(console, kSingleStepQuestion, state.SingleStep);
+bool SolveAndReport(Console& console, ProgramState& state, const ReportSettings& report) {
   state.WorkMatrix = state.CurrentMatrix;
-  const ReportSettings report{state.OutputChannel, state.OutputChannel.OutputKind(),
-                              state.SingleStep};
   const bool solved =
       Eliminate(console, report, state.WorkMatrix, state.VarCount) &&
       BackSubstitute(state.WorkMatrix, state.VarCount, state.SolutionVector, state.BasisMatrix);
@@ -45,13 +38,27 @@ void SolveCommand(Console& console, ProgramState& state) {
     // A result beyond the six-byte range is reported, never printed: the job, which holds the
     // title and any trace so far, is thrown away and no sheet comes out.
     state.OutputChannel.DropJob();
-    ShowMessage(console, kOverflow);
-    return;
+    return false;
   }
   console.ClearWindow();
   ShowSystem(console, state.CurrentMatrix, state.VarCount);
   ReportSolution(console, report, state.CurrentMatrix, state.WorkMatrix, state.VarCount, result,
                  state.SolutionVector, state.BasisMatrix);
+  return true;
+}
+
+void SolveCommand(Console& console, ProgramState& state) {
+  if (state.VarCount < 2) {
+    ShowMessage(console, kNoSystem);
+    return;
+  }
+  AskYesNo(console, kSingleStepQuestion, state.SingleStep);
+  const ReportSettings report{state.OutputChannel, state.OutputChannel.OutputKind(),
+                              state.SingleStep};
+  if (!SolveAndReport(console, state, report)) {
+    ShowMessage(console, kOverflow);
+    return;
+  }
   // Each solve command is one print job.
   if (const int code = state.OutputChannel.FinishJob(); code != 0) {
     SetIoError(code);

@@ -2,6 +2,8 @@
 // commands run as the menu runs them, with their answers typed by a scripted keyboard, against a
 // task file of that size and against one of a single page; the file's system calls are counted
 // on the way. References: `cp` of the same file for the delete, a single pread for the load.
+// Then the text options of the real program, spawned as from a shell: --import of 10,000
+// systems into an empty directory and --export of the 32,767 records, each beside `cp`.
 //
 // Settings (environment): MERKO_BENCH_STORE_RUNS (timed runs of each command, 15).
 
@@ -32,6 +34,7 @@
 #include "store/save_task.h"
 #include "store/task_file.h"
 #include "store/task_record.h"
+#include "store/task_text.h"
 
 extern char** environ;
 
@@ -361,6 +364,109 @@ StoreFigures Measure(std::int64_t records, int runs) {
   return f;
 }
 
+// The program or `cp` spawned as a shell runs it, with its standard output into `output` (none:
+// /dev/null); the time to its end and its exit status.
+struct Spawned {
+  double Ms = -1;
+  int Status = -1;
+};
+
+Spawned TimeSpawn(const std::vector<std::string>& arguments, const char* output = "/dev/null",
+                  const char* directory = nullptr) {
+  std::vector<char*> argv;
+  argv.reserve(arguments.size() + 1);
+  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (directory != nullptr) posix_spawn_file_actions_addchdir_np(&actions, directory);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output, O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  Spawned spawned;
+  std::int64_t start = NowNs();
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    spawned.Ms = static_cast<double>(NowNs() - start) / 1e6;
+    spawned.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  return spawned;
+}
+
+// The median of `runs` spawns; `reset` (untimed) after each. A run that fails is reported.
+double MedianSpawn(int runs, const std::vector<std::string>& arguments, const char* output,
+                   const std::function<void()>& reset, const char* directory = nullptr) {
+  std::vector<double> times;
+  for (int r = 0; r < runs; ++r) {
+    Spawned s = TimeSpawn(arguments, output, directory);
+    if (s.Status != 0) std::fprintf(stderr, "store bench: %s failed\n", arguments[1].c_str());
+    times.push_back(s.Ms);
+    if (reset) reset();
+  }
+  return Percentile(times, 0.5);
+}
+
+std::int64_t FileBytes(const char* name) {
+  struct stat s {};
+  return stat(name, &s) == 0 ? s.st_size : -1;
+}
+
+struct TextFigures {
+  double Import = 0, CopyText = 0, CopyImported = 0;
+  double Export = 0, CopyTaskFile = 0, CopyExported = 0;
+  std::int64_t TextBytes = 0, ImportedBytes = 0, ExportedBytes = 0;
+};
+
+constexpr int kImportSystems = 10000;
+
+// In the scratch directory: SYSTEMS.TXT with 10,000 systems of 9 variables, imported into
+// import/; then the export of the 32,767 records of MERKO.DAT into EXPORT.TXT.
+TextFigures MeasureText(int runs) {
+  TextFigures f;
+  {
+    std::string text;
+    Matrix m = SampleMatrix();
+    for (int k = 1; k <= kImportSystems; ++k) {
+      if (k > 1) text += "\n";
+      text += TaskTextOf(MakeTaskRecord(9, "Aufgabe " + std::to_string(k), m));
+    }
+    FILE* out = std::fopen("SYSTEMS.TXT", "wb");
+    if (out == nullptr || std::fwrite(text.data(), 1, text.size(), out) != text.size() ||
+        std::fclose(out) != 0) {
+      std::perror("SYSTEMS.TXT");
+      std::exit(1);
+    }
+  }
+  f.TextBytes = FileBytes("SYSTEMS.TXT");
+  if (mkdir("import", 0755) != 0) std::perror("import");
+  const std::string binary = MERKO_BINARY;
+  // Each timed import starts from an empty directory: the reset removes the file it made.
+  f.Import = MedianSpawn(
+      runs, {binary, "--import", "../SYSTEMS.TXT"}, "/dev/null", [] { unlink("import/MERKO.DAT"); },
+      "import");
+  // One import left in place for the reference.
+  (void)TimeSpawn({binary, "--import", "../SYSTEMS.TXT"}, "/dev/null", "import");
+  f.ImportedBytes = FileBytes("import/MERKO.DAT");
+  f.CopyText =
+      MedianSpawn(runs, {"cp", "SYSTEMS.TXT", "COPY.TXT"}, "/dev/null", [] { unlink("COPY.TXT"); });
+  f.CopyImported = MedianSpawn(runs, {"cp", "import/MERKO.DAT", "COPY.DAT"}, "/dev/null",
+                               [] { unlink("COPY.DAT"); });
+
+  if (!MakeTaskFile(kTaskFileName, kLargest)) {
+    std::perror("task file");
+    std::exit(1);
+  }
+  f.Export = MedianSpawn(runs, {binary, "--export"}, "EXPORT.TXT", {});
+  f.ExportedBytes = FileBytes("EXPORT.TXT");
+  f.CopyTaskFile =
+      MedianSpawn(runs, {"cp", kTaskFileName, "COPY.DAT"}, "/dev/null", [] { unlink("COPY.DAT"); });
+  f.CopyExported =
+      MedianSpawn(runs, {"cp", "EXPORT.TXT", "COPY.TXT"}, "/dev/null", [] { unlink("COPY.TXT"); });
+  return f;
+}
+
 void PrintCalls(const char* name, const Timing& t) {
   const CallCounts& c = t.Calls;
   std::printf(
@@ -420,6 +526,30 @@ int main() {
   PrintCalls("list", large.List);
   PrintCalls("load", large.Load);
   PrintCalls("delete", large.Delete);
+
+  std::printf(
+      "\n5b. Tasks as text from the shell\n"
+      "  method: the real program spawned as from a shell, median of %d runs: --import of %d "
+      "systems of 9 variables from one text file into an empty directory (the task file removed "
+      "between runs, untimed; the import flushes it to the disk as a save does), --export of the "
+      "%lld records into a file; references: cp of the text, of the task file the import made, "
+      "of the %lld-record task file and of the exported text\n",
+      runs, kImportSystems, static_cast<long long>(kLargest), static_cast<long long>(kLargest));
+  TextFigures text = MeasureText(runs);
+  std::printf("  %-34s %11.3f ms   %9lld B text -> %9lld B task file\n", "--import 10000 systems",
+              text.Import, static_cast<long long>(text.TextBytes),
+              static_cast<long long>(text.ImportedBytes));
+  std::printf("  %-34s %11.3f ms   import/cp %.1f\n", "cp of the text", text.CopyText,
+              text.Import / text.CopyText);
+  std::printf("  %-34s %11.3f ms   import/cp %.1f\n", "cp of the task file made", text.CopyImported,
+              text.Import / text.CopyImported);
+  std::printf("  %-34s %11.3f ms   %9lld B task file -> %9lld B text\n", "--export 32767 records",
+              text.Export, static_cast<long long>(kLargest) * 694,
+              static_cast<long long>(text.ExportedBytes));
+  std::printf("  %-34s %11.3f ms   export/cp %.1f\n", "cp of the task file", text.CopyTaskFile,
+              text.Export / text.CopyTaskFile);
+  std::printf("  %-34s %11.3f ms   export/cp %.1f\n", "cp of the exported text", text.CopyExported,
+              text.Export / text.CopyExported);
   auto independent = [](const Timing& s, const Timing& l) {
     return l.Calls.Reads == s.Calls.Reads && l.Calls.Writes == s.Calls.Writes;
   };

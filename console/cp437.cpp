@@ -55,6 +55,14 @@ int UnicodeToCp437(char32_t ch) {
   return -1;
 }
 
+int Cp437FromGlyph(char32_t ch) {
+  if (ch >= 0x20 && ch < 0x7F) return static_cast<int>(ch);
+  for (int code = 1; code < 0x100; ++code) {
+    if (kGlyphs[code] == ch) return code;
+  }
+  return -1;
+}
+
 void AppendUtf8(std::string& out, char32_t ch) {
   if (ch < 0x80) {
     out += static_cast<char>(ch);

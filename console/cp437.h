@@ -15,6 +15,11 @@ namespace merko {
 // Printable ASCII maps to itself; control characters are not glyphs here and give -1.
 [[nodiscard]] int UnicodeToCp437(char32_t ch);
 
+// The CP437 code whose glyph (Cp437ToUnicode) is `ch`, the glyphs of the codes 1..31 and 127
+// included, or -1 when no code has it: text written as glyphs reads back as the same codes. The
+// blank gives 32, never 0.
+[[nodiscard]] int Cp437FromGlyph(char32_t ch);
+
 // UTF-8 text (as the program's literals are written) to CP437 bytes; characters without a
 // CP437 code, and bytes that are no UTF-8, become '?'.
 [[nodiscard]] std::string Cp437FromUtf8(std::string_view utf8);

@@ -204,7 +204,11 @@ void ReportSolution(Console& console, const ReportSettings& report, const Matrix
     lineOpen = false;
   } else if (k == 0) {
     std::int16_t decimals = 6;
-    if (!report.SingleStep) AskInteger(console, kDecimalsPrompt, decimals, 0, 18);
+    if (!report.SingleStep && report.Decimals >= 0) {
+      decimals = static_cast<std::int16_t>(std::min(report.Decimals, 18));
+    } else if (!report.SingleStep) {
+      AskInteger(console, kDecimalsPrompt, decimals, 0, 18);
+    }
     // The status-line dialog left the cursor elsewhere.
     console.MoveCursor(1, size + 7);
     WriteSolutionColumn(w, x, size, decimals);

@@ -10,6 +10,9 @@ struct ReportSettings {
   TextChannel& OutputChannel;
   char OutputKind;  // 'B' screen, 'D' printer
   bool SingleStep;
+  // The decimals of a single solution when the report is not to ask for them in the status line
+  // (0 to 18); -1 asks. The single-step trace always shows 6.
+  int Decimals = -1;
 
   [[nodiscard]] bool PrinterOn() const { return OutputKind == 'D'; }
 };

@@ -1,5 +1,7 @@
 #include "store/task_file.h"
 
+#include <algorithm>
+
 #include "console/io_error.h"
 #include "store/store_places.h"
 #include "store/terminating_signals.h"
@@ -24,17 +26,18 @@ void CloseAfterFailure(RecordFile& taskFile) {
   (void)TakeIoResult();
 }
 
-// A save reported as failed must not have stored its record, even when the record reached the
-// disk before the failure: it is taken out again while it is still the last one.
-void TakeBack(RecordFile& taskFile, std::int64_t count, const TaskRecordBytes& bytes) {
+// A save reported as failed must not have stored its records, even when they reached the disk
+// before the failure: they are taken out again while they are still the last ones.
+void TakeBack(RecordFile& taskFile, std::int64_t count, std::span<const std::uint8_t> block) {
   taskFile.Open();
   taskFile.Lock(RecordFile::LockKind::Exclusive);
   if (PendingIoError() == 0 &&
-      taskFile.Length() == (count + 1) * static_cast<std::int64_t>(kTaskRecordSize)) {
-    TaskRecordBytes last{};
+      taskFile.Length() == count * static_cast<std::int64_t>(kTaskRecordSize) +
+                               static_cast<std::int64_t>(block.size())) {
+    std::vector<std::uint8_t> last(block.size());
     taskFile.Seek(count);
-    taskFile.Read(last);
-    if (PendingIoError() == 0 && last == bytes) {
+    (void)taskFile.ReadRecords(last);
+    if (PendingIoError() == 0 && std::equal(last.begin(), last.end(), block.begin())) {
       TerminatingSignalsHeld held;
       taskFile.Truncate(count);
     }
@@ -66,13 +69,17 @@ void PrepareTaskFile(RecordFile& taskFile) {
 }
 
 int AppendRecord(RecordFile& taskFile, const TaskRecordBytes& bytes, LockWait* wait) {
+  return AppendRecords(taskFile, bytes, wait);
+}
+
+int AppendRecords(RecordFile& taskFile, std::span<const std::uint8_t> block, LockWait* wait) {
   FirstFailure failure;
   taskFile.Assign(kTaskFileName);
   // A task file that has gone since start-up is made again; one that is there is never cut.
   taskFile.OpenOrCreate();
   if (failure.Take()) return failure.Code;
   // Another instance's save or delete ends before the length is measured, and none begins
-  // before this record is in place or taken out again.
+  // before these records are in place or taken out again.
   const bool locked = taskFile.Lock(RecordFile::LockKind::Exclusive, wait);
   std::int64_t count = 0;
   if (!failure.Take()) {
@@ -89,11 +96,11 @@ int AppendRecord(RecordFile& taskFile, const TaskRecordBytes& bytes, LockWait* w
     return failure.Code;
   }
   {
-    // An ending signal waits until the record is whole or gone.
+    // An ending signal waits until the records are whole or gone.
     TerminatingSignalsHeld held;
     taskFile.Seek(count);
     if (!failure.Take()) {
-      taskFile.Write(bytes);
+      taskFile.WriteRecords(block);
       if (!failure.Take()) {
         taskFile.Flush();
         (void)failure.Take();
@@ -105,7 +112,7 @@ int AppendRecord(RecordFile& taskFile, const TaskRecordBytes& bytes, LockWait* w
     }
   }
   taskFile.Close();
-  if (failure.Take()) TakeBack(taskFile, count, bytes);
+  if (failure.Take()) TakeBack(taskFile, count, block);
   return failure.Code;
 }
 
@@ -158,6 +165,42 @@ std::optional<TaskRecord> ReadTask(RecordFile& taskFile, std::int16_t k, LockWai
   taskFile.Unlock();
   CheckIo(places::kLoadUnlock);
   return Decode(bytes);
+}
+
+TaskFileRecords ReadAllTasks(RecordFile& taskFile) {
+  // Large blocks, so that a file of thousands of records is read in a few calls.
+  constexpr std::size_t kBlockRecords = 1024;
+  TaskFileRecords result;
+  FirstFailure failure;
+  taskFile.OpenForReading();
+  if (failure.Take()) return {{}, failure.Code};
+  taskFile.Lock(RecordFile::LockKind::Shared);
+  std::int64_t length = 0;
+  if (!failure.Take()) {
+    length = taskFile.Length();
+    (void)failure.Take();
+  }
+  const auto count = length / static_cast<std::int64_t>(kTaskRecordSize);
+  std::vector<std::uint8_t> block;
+  while (failure.Code == 0 && static_cast<std::int64_t>(result.Records.size()) < count) {
+    const auto left = static_cast<std::size_t>(count) - result.Records.size();
+    block.resize(std::min(left, kBlockRecords) * kTaskRecordSize);
+    const std::size_t got = taskFile.ReadRecords(block);
+    if (failure.Take()) break;
+    for (std::size_t r = 0; r < got; ++r) {
+      TaskRecordBytes& bytes = result.Records.emplace_back();
+      std::copy_n(block.begin() + static_cast<std::ptrdiff_t>(r * kTaskRecordSize), kTaskRecordSize,
+                  bytes.begin());
+    }
+  }
+  if (failure.Code == 0 && length % static_cast<std::int64_t>(kTaskRecordSize) != 0) {
+    failure.Code = ShortRead;
+  }
+  // The lock goes with the descriptor.
+  taskFile.Close();
+  (void)failure.Take();
+  result.Code = failure.Code;
+  return result;
 }
 
 }  // namespace merko

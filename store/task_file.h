@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
+#include <vector>
 
 #include "store/record_file.h"
 #include "store/task_record.h"
@@ -32,6 +34,10 @@ inline constexpr int kLockGivenUp = -1;
 // pending. A save only appends: the remembered file stays as it was.
 [[nodiscard]] int AppendRecord(RecordFile& taskFile, const TaskRecordBytes& bytes,
                                LockWait* wait = nullptr);
+// The same for whole records at once (`block` a multiple of the record size): all of them are
+// stored, in one write, or none.
+[[nodiscard]] int AppendRecords(RecordFile& taskFile, std::span<const std::uint8_t> block,
+                                LockWait* wait = nullptr);
 
 // How a page of the list ended: whether records remain after it, and the record count when the
 // page listed anything (the bound of the number asked for after it).
@@ -53,5 +59,17 @@ ListPageEnd ReadListPage(RecordFile& taskFile,
 // Record k (1-based) of the open task file; nothing when `wait` gave up. Reading is stopping.
 [[nodiscard]] std::optional<TaskRecord> ReadTask(RecordFile& taskFile, std::int16_t k,
                                                  LockWait* wait = nullptr);
+
+// Every whole record of the task file `taskFile` names, and the code of the first failure (0 when
+// all were read; ShortRead after the whole records of a file that ends in a partial one).
+struct TaskFileRecords {
+  std::vector<TaskRecordBytes> Records;
+  int Code = 0;
+};
+
+// Reads the task file whole, under one shared lock, so that no save or delete of another
+// instance is seen half done; a file that may only be read is read all the same. The file is
+// closed again before the records are handed over, and no code is left pending.
+[[nodiscard]] TaskFileRecords ReadAllTasks(RecordFile& taskFile);
 
 }  // namespace merko

@@ -124,6 +124,75 @@ INSTANTIATE_TEST_SUITE_P(
                   kUnknown + "\"-x\"\n\n" + Usage()}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// The text options, read whatever the streams are: what they ask for, or the usage error.
+TEST(DecideStart, TextOptionsNeedNoTerminal) {
+  using Kind = TextCommand::Kind;
+  struct Case {
+    std::vector<std::string_view> Arguments;
+    Kind What;
+    std::vector<std::string> Files;
+    int Decimals = 6;
+    bool Trace = false;
+  };
+  const Case commands[] = {
+      {{"--list"}, Kind::List, {}},
+      {{"--list", "alt.dat"}, Kind::List, {"alt.dat"}},
+      {{"--export"}, Kind::Export, {}},
+      {{"--export", "../MERKO.DAT"}, Kind::Export, {"../MERKO.DAT"}},
+      {{"--import", "a.txt", "-", "b.txt"}, Kind::Import, {"a.txt", "-", "b.txt"}},
+      {{"--solve"}, Kind::Solve, {}},
+      {{"--solve", "a.txt", "--decimals", "0", "b.txt"}, Kind::Solve, {"a.txt", "b.txt"}, 0},
+      {{"--solve", "--decimals", "18"}, Kind::Solve, {}, 18},
+      {{"--solve", "--trace", "-"}, Kind::Solve, {"-"}, 6, true},
+  };
+  for (const Case& c : commands) {
+    SCOPED_TRACE(::testing::PrintToString(c.Arguments));
+    const StartDecision decision = DecideStart(c.Arguments, false, false);
+    EXPECT_FALSE(decision.RunProgram);
+    ASSERT_TRUE(decision.Command.has_value());
+    EXPECT_EQ(decision.Command->What, c.What);
+    EXPECT_EQ(decision.Command->Files, c.Files);
+    EXPECT_EQ(decision.Command->Decimals, c.Decimals);
+    EXPECT_EQ(decision.Command->Trace, c.Trace);
+    EXPECT_EQ(decision.ErrorOutput, "");
+  }
+  struct Wrong {
+    std::vector<std::string_view> Arguments;
+    std::string ErrorOutput;
+  };
+  const std::string missing = "merko: Textdatei fehlt / a text file is missing after: ";
+  const std::string decimals = "merko: --decimals braucht 0 bis 18 / --decimals needs 0 to 18: ";
+  const std::string trace =
+      "merko: --trace zeigt 6 Nachkommastellen / --trace shows 6 decimals, not with --decimals: ";
+  const Wrong wrongs[] = {
+      {{"--list", "a.dat", "b.dat"}, kUnknown + "\"b.dat\""},
+      {{"--export", "-"}, kUnknown + "\"-\""},
+      {{"--list", "--help"}, kUnknown + "\"--help\""},
+      {{"--import"}, missing + "\"--import\""},
+      {{"--import", "a.txt", "--list"}, kUnknown + "\"--list\""},
+      {{"--help", "--list"}, kUnknown + "\"--list\""},
+      {{"--list", "--trace"}, kUnknown + "\"--trace\""},
+      {{"--solve", "--decimals"}, decimals + "\"\""},
+      {{"--solve", "--decimals", "19"}, decimals + "\"19\""},
+      {{"--solve", "--decimals", "-1"}, decimals + "\"-1\""},
+      {{"--solve", "--decimals", "2x"}, decimals + "\"2x\""},
+      {{"--solve", "--decimals", "003"}, decimals + "\"003\""},
+      {{"--solve", "--decimals=3"}, kUnknown + "\"--decimals=3\""},
+      {{"--solve", "--decimals", "3", "--decimals", "4"}, kUnknown + "\"--decimals\""},
+      {{"--solve", "--trace", "--trace"}, kUnknown + "\"--trace\""},
+      {{"--solve", "--decimals", "3", "--trace"}, trace + "\"--trace\""},
+      {{"--solve", "--trace", "a.txt", "--decimals", "3"}, trace + "\"--decimals\""},
+  };
+  for (const Wrong& c : wrongs) {
+    SCOPED_TRACE(::testing::PrintToString(c.Arguments));
+    const StartDecision decision = DecideStart(c.Arguments, true, true);
+    EXPECT_FALSE(decision.RunProgram);
+    EXPECT_FALSE(decision.Command.has_value());
+    EXPECT_EQ(decision.ExitStatus, 2);
+    EXPECT_EQ(decision.ErrorOutput, c.ErrorOutput + "\n\n" + Usage());
+  }
+}
+
 // The usage text fits a terminal and says what a user looks for first.
 TEST(UsageText, FitsEightyColumnsAndNamesOptionsDataAndManual) {
   std::istringstream lines{std::string(UsageText())};
@@ -138,7 +207,8 @@ TEST(UsageText, FitsEightyColumnsAndNamesOptionsDataAndManual) {
   }
   EXPECT_LE(count, 24) << "the text should fit a terminal without scrolling";
   for (const char* needle :
-       {"-h, --help", "-V, --version", "MERKO.DAT", "man merko", "80x25", "F1", "F9", "ESC"}) {
+       {"-h, --help", "-V, --version", "--list", "--export", "--import", "--solve", "--decimals",
+        "--trace", "MERKO.DAT", "man merko", "80x25", "F1", "F9", "ESC"}) {
     EXPECT_NE(UsageText().find(needle), std::string_view::npos) << needle;
   }
   EXPECT_EQ(UsageText().back(), '\n');

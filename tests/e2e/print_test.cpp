@@ -354,6 +354,68 @@ TEST(PrintE2e, AnExactResultIsPrintedWithItsNote) {
   EndProgram(session);
 }
 
+// The sheet of a captured job as a text file has it: line ends "\n", the bell of the trace's
+// row exchange (a sound) left out.
+std::string AsTextFile(std::string_view job) {
+  std::string text;
+  for (std::size_t i = 0; i < job.size(); ++i) {
+    if (job[i] == '\a' || (job[i] == '\r' && i + 1 < job.size() && job[i + 1] == '\n')) continue;
+    text += job[i];
+  }
+  return text;
+}
+
+// The walk-through's system solved from the shell gives what the printer got from F8, without
+// and with the single-step trace.
+TEST(PrintE2e, TheShellsSolveIsThePrintedReport) {
+  PrivateSpooler spooler;
+  if (!spooler.Ready()) GTEST_SKIP() << "no private print spooler here: " << spooler.Problem();
+
+  PtySession session(PtyOptions{}.WithEnvironment("CUPS_SERVER", spooler.Socket()));
+  ASSERT_TRUE(StartWithPrinterOn(session));
+  ASSERT_NO_FATAL_FAILURE(
+      SolveUpToDecimals(session, {{"2", "1", "3"}, {"1", "3", "5"}}, kPrinterOn));
+  session.Type("6\r");
+  ASSERT_TRUE(WaitForStatus(session, kPrinterOn));
+  const std::string first = spooler.WaitForJob();
+  ASSERT_NO_FATAL_FAILURE(PressSolve(session, "j"));
+  ASSERT_TRUE(WaitForStatus(session, kPrinterOn));
+  std::string jobs;
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(TestTime(15000));
+  // Until the second job's end mark is written.
+  while ((jobs = ReadAll(spooler.Captured())).rfind(kEndOfJob) < first.size() &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EndProgram(session);
+  ASSERT_EQ(first.find(kEndOfJob), first.size() - kEndOfJob.size()) << first;
+  ASSERT_EQ(jobs.rfind(kEndOfJob), jobs.size() - kEndOfJob.size()) << jobs;
+  const std::string printed = first.substr(0, first.size() - kEndOfJob.size());
+  const std::string traced =
+      jobs.substr(first.size(), jobs.size() - first.size() - kEndOfJob.size());
+
+  session.WriteFile("beispiel.txt", "Titel: Beispiel\n2; 1; 3\n1; 3; 5\n");
+  struct Case {
+    std::vector<std::string> Arguments;
+    const std::string& Job;
+  };
+  const Case cases[] = {{{"--solve", "beispiel.txt"}, printed},
+                        {{"--solve", "--trace", "beispiel.txt"}, traced}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Arguments[1]);
+    PtySession shell(PtyOptions{}
+                         .WithDirectory(session.Directory())
+                         .WithArguments(c.Arguments)
+                         .WithPipes(true, true, true));
+    ASSERT_TRUE(shell.Start());
+    ASSERT_TRUE(shell.WaitForExit());
+    EXPECT_EQ(shell.ExitCode(), 0) << shell.PipedErrorOutput();
+    EXPECT_EQ(shell.PipedOutput(), AsTextFile(c.Job));
+    EXPECT_NE(shell.PipedOutput().find("      x =  │   1.400000 │\n"), std::string::npos);
+  }
+}
+
 TEST(PrintE2e, WithoutAPrintServerThePrinterStaysOff) {
   char pattern[] = "/tmp/merko-nocups-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);

@@ -17,6 +17,7 @@ declare -A aimed=(
   [key_decoder]="console/key_decoder.cpp platform/ncurses_byte_source.cpp"
   [store]="store/load_task.cpp store/delete_task.cpp store/record_file.cpp store/task_record.cpp"
   [solver]="solver/eliminate.cpp solver/classify.cpp solver/back_substitute.cpp solver/report.cpp"
+  [task_text]="store/task_text.cpp"
 )
 # Functions aimed at in files the target reaches only in part.
 declare -A functions=(
@@ -31,7 +32,7 @@ for name in "${!aimed[@]}"; do targets+=("fuzz_$name"); done
 cmake --build "$cov" --target "${targets[@]}" >/dev/null
 
 printf '%-44s %8s %8s %8s\n' "file" "lines" "regions" "branches"
-for name in parse_real parse_integer screen key_decoder store solver; do
+for name in parse_real parse_integer screen key_decoder store solver task_text; do
   binary="$cov/tests/fuzz/fuzz_$name"
   inputs=("$here/corpus/$name")
   [ -d "$build/fuzz-corpus/$name" ] && inputs+=("$build/fuzz-corpus/$name")

@@ -150,6 +150,37 @@ TEST_F(FaultTest, SaveReportsEveryFailureAndKeepsTheOldRecords) {
   }
 }
 
+// Every call of an append of several records fails in turn: the file holds all of them or none,
+// and a failure is the result.
+TEST_F(FaultTest, AppendOfSeveralRecordsStoresAllOrNone) {
+  const std::string block = testing::Records(7, 9);
+  const std::string expected = kOld + block;
+  auto append = [&](RecordFile& file) {
+    return AppendRecords(
+        file, std::span(reinterpret_cast<const std::uint8_t*>(block.data()), block.size()));
+  };
+  const int calls = CleanRun([&](RecordFile& file) { EXPECT_EQ(append(file), 0); }, expected);
+  ASSERT_GE(calls, 4);
+  for (int at = 1; at <= calls; ++at) {
+    for (bool fullDisk : {false, true}) {
+      SCOPED_TRACE("call " + std::to_string(at) + (fullDisk ? ", full disk" : ", EIO"));
+      WriteFile("MERKO.DAT", kOld);
+      FaultyFileSystem system;
+      if (fullDisk) {
+        system.FullDiskAt(at);
+      } else {
+        system.FailAt(at, EIO);
+      }
+      RecordFile file(kTaskRecordSize, system);
+      file.Assign("MERKO.Dat");
+      const int code = append(file);
+      EXPECT_TRUE(code == 0 ? TaskFileBytes() == expected : TaskFileBytes() == kOld) << code;
+      EXPECT_EQ(PendingIoError(), 0);
+      EXPECT_FALSE(file.IsOpen());
+    }
+  }
+}
+
 // Every call of a delete fails in turn. A failure of the open, whose result the command asks
 // for, ends it with its message; a failure the delete can go past (an owner it may not give, a
 // link it cannot look at, the close of the file it remembered before the new one) changes nothing

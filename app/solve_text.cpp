@@ -1,0 +1,126 @@
+#include "app/solve_text.h"
+
+#include <cstdint>
+#include <string_view>
+
+#include "app/escaped_text.h"
+#include "app/program_state.h"
+#include "app/solve_command.h"
+#include "app/task_text_files.h"
+#include "console/console.h"
+#include "console/cp437.h"
+#include "console/io_error.h"
+#include "console/keys.h"
+#include "console/output_channel.h"
+#include "console/terminal.h"
+
+namespace merko {
+namespace {
+
+constexpr std::uint8_t kBell = 7;
+constexpr std::string_view kCannotWrite =
+    "merko: Ausgabe nicht möglich (cannot write standard output)\n";
+constexpr std::string_view kOverflow =
+    "Zahlenbereich überschritten ! (the result is beyond the range of the six-byte reals)\n";
+
+// The screen of a solve that has none: nothing is shown and no key is ever asked for (the
+// report goes to the printer and the decimals are given). A key asked for all the same is
+// Return, so that nothing can wait.
+class NoTerminal final : public Terminal {
+ public:
+  void Present(const ScreenModel&) override {}
+  Key NextKey() override { return {keys::kReturn, 28}; }
+  // A wait with a bound gets no key; its time passes on a clock of its own.
+  bool NextKeyWithin(int milliseconds, Key&) override {
+    now_ += milliseconds;
+    return false;
+  }
+  std::int64_t Milliseconds() override { return now_; }
+  void Bell() override {}
+  void Tone(int) override {}
+  void Silence() override {}
+  void Wait(int milliseconds) override { now_ += milliseconds; }
+
+ private:
+  std::int64_t now_ = 0;
+};
+
+// The printer whose sheets are standard output: each job, when it is finished, as the spooler
+// would get it (code page 437 made UTF-8), with the line ends of a text file. No control code
+// reaches a terminal: the line feed stays, the carriage return before it goes, the bell the trace
+// rings at a row exchange (a sound, on paper nothing) goes too, and any other shows as its glyph.
+class OutputPrinter final : public Printer {
+ public:
+  explicit OutputPrinter(std::FILE* out) : out_(out) {}
+  std::uint8_t Status() override { return kPrinterReady; }
+  int Write(std::string_view text) override {
+    job_ += text;
+    return 0;
+  }
+  int Finish() override {
+    std::string text;
+    text.reserve(job_.size());
+    for (std::size_t i = 0; i < job_.size(); ++i) {
+      const auto code = static_cast<std::uint8_t>(job_[i]);
+      if (code == kBell || (code == '\r' && i + 1 < job_.size() && job_[i + 1] == '\n')) continue;
+      if (code == '\n') {
+        text += '\n';
+      } else {
+        AppendUtf8(text, Cp437ToUnicode(code));
+      }
+    }
+    job_.clear();
+    std::fwrite(text.data(), 1, text.size(), out_);
+    return std::ferror(out_) != 0 ? DeviceWriteFault : 0;
+  }
+  void Drop() override { job_.clear(); }
+
+ private:
+  std::FILE* out_;
+  std::string job_;
+};
+
+}  // namespace
+
+int SolveTexts(const std::vector<std::string>& texts, int decimals, bool trace,
+               TextStreams streams) {
+  // Each text's name as the messages show it, with its systems.
+  std::vector<std::pair<std::string, std::vector<TextTask>>> read;
+  bool sound = true;
+  for (const std::string& text : texts) {
+    auto& [name, tasks] = read.emplace_back(EscapedText(text), std::vector<TextTask>{});
+    if (!ReadTaskTexts({text}, streams, tasks)) sound = false;
+  }
+  if (!sound) return kBadDataStatus;
+  NoTerminal terminal;
+  Console console(terminal);
+  OutputPrinter printer(streams.Out);
+  ProgramState state(console, printer);
+  state.OutputChannel.BindToPrinter();
+  state.SingleStep = trace;
+  const ReportSettings report{state.OutputChannel, state.OutputChannel.OutputKind(), trace,
+                              decimals};
+  int status = 0;
+  for (const auto& [name, tasks] : read) {
+    for (const TextTask& task : tasks) {
+      state.CurrentMatrix = task.Record.Coeffs;
+      state.VarCount = task.Record.VarCount;
+      if (!SolveAndReport(console, state, report)) {
+        const std::string line =
+            name + ":" + std::to_string(task.Line) + ": " + std::string(kOverflow);
+        std::fwrite(line.data(), 1, line.size(), streams.Err);
+        status = kBadDataStatus;
+      } else if (state.OutputChannel.FinishJob() != 0) {
+        std::fwrite(kCannotWrite.data(), 1, kCannotWrite.size(), streams.Err);
+        return kBadDataStatus;
+      }
+    }
+  }
+  if (std::fflush(streams.Out) != 0 || std::ferror(streams.Out) != 0) {
+    std::fwrite(kCannotWrite.data(), 1, kCannotWrite.size(), streams.Err);
+    return kBadDataStatus;
+  }
+  return status;
+}
+
+}  // namespace merko

@@ -1,0 +1,159 @@
+#include "app/text_command.h"
+
+#include <string_view>
+
+#include "app/escaped_text.h"
+#include "app/failure_text.h"
+#include "app/solve_text.h"
+#include "app/task_text_files.h"
+#include "console/io_error.h"
+#include "store/record_file.h"
+#include "store/task_file.h"
+#include "store/task_text.h"
+
+namespace merko {
+namespace {
+
+// Output is handed on in pieces of about this size, so that a large export is never held whole.
+constexpr std::size_t kOutputPiece = std::size_t{1} << 16;
+
+// The name the program finds the task file by; every spelling of it reaches the same file.
+constexpr const char* kTaskFileSpelling = "MERKO.Dat";
+
+constexpr std::string_view kCannotWrite =
+    "merko: Ausgabe nicht möglich (cannot write standard output)\n";
+
+void Say(std::FILE* stream, std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+}
+
+// Standard output, in pieces; a piece that does not arrive fails the command.
+class Output {
+ public:
+  explicit Output(std::FILE* stream) : stream_(stream) {}
+  void Add(std::string_view text) {
+    buffer_ += text;
+    if (buffer_.size() >= kOutputPiece) Hand();
+  }
+  // True when everything arrived.
+  [[nodiscard]] bool Finish() {
+    Hand();
+    return std::fflush(stream_) == 0 && std::ferror(stream_) == 0;
+  }
+
+ private:
+  void Hand() {
+    std::fwrite(buffer_.data(), 1, buffer_.size(), stream_);
+    buffer_.clear();
+  }
+  std::FILE* stream_;
+  std::string buffer_;
+};
+
+std::string ShownTaskFile(const std::string& taskFileName) {
+  return taskFileName.empty() ? std::string(kTaskFileName) : EscapedText(taskFileName);
+}
+
+// Every whole record of the task file, or nothing when it cannot be read from its start; a
+// failure is reported.
+TaskFileRecords ReadTaskFile(const std::string& taskFileName, std::FILE* err) {
+  RecordFile taskFile(kTaskRecordSize);
+  taskFile.Assign(taskFileName.empty() ? kTaskFileSpelling : taskFileName);
+  TaskFileRecords read = ReadAllTasks(taskFile);
+  if (read.Code != 0) {
+    Say(err, "merko: " + ShownTaskFile(taskFileName) + ": " + ReadFailure(read.Code) + "\n");
+  }
+  return read;
+}
+
+int Finished(Output& out, bool sound, std::FILE* err) {
+  if (!out.Finish()) {
+    Say(err, kCannotWrite);
+    return kBadDataStatus;
+  }
+  return sound ? 0 : kBadDataStatus;
+}
+
+}  // namespace
+
+int ListTasks(const std::string& taskFileName, TextStreams streams) {
+  const TaskFileRecords read = ReadTaskFile(taskFileName, streams.Err);
+  Output out(streams.Out);
+  std::int64_t number = 0;
+  for (const TaskRecordBytes& bytes : read.Records) {
+    const TaskRecord record = Decode(bytes);
+    std::string line = std::to_string(++number);
+    line.insert(0, line.size() < 5 ? 5 - line.size() : 0, ' ');
+    line += "  ";
+    line += TitleGlyphs(record);
+    line.append(kTitleCapacity - TitleOf(record).size(), ' ');
+    line += "  ";
+    line += std::to_string(record.VarCount);
+    line += '\n';
+    out.Add(line);
+  }
+  return Finished(out, read.Code == 0, streams.Err);
+}
+
+int ExportTasks(const std::string& taskFileName, TextStreams streams) {
+  const TaskFileRecords read = ReadTaskFile(taskFileName, streams.Err);
+  Output out(streams.Out);
+  bool sound = read.Code == 0;
+  bool first = true;
+  std::int64_t number = 0;
+  for (const TaskRecordBytes& bytes : read.Records) {
+    ++number;
+    const TaskRecord record = Decode(bytes);
+    if (!HasTextForm(record)) {
+      // Only a foreign file holds such a record; the others are written all the same.
+      const std::string k = std::to_string(number);
+      const std::string n = std::to_string(record.VarCount);
+      std::string line = "merko: " + ShownTaskFile(taskFileName);
+      line.append(": Aufgabe ").append(k).append(" hat ").append(n);
+      line.append(" Variable und ist ausgelassen (record ").append(k).append(" has ").append(n);
+      line.append(record.VarCount == 1 ? " variable" : " variables").append(" and is left out)\n");
+      Say(streams.Err, line);
+      sound = false;
+      continue;
+    }
+    if (!first) out.Add("\n");
+    first = false;
+    out.Add(TaskTextOf(record));
+  }
+  return Finished(out, sound, streams.Err);
+}
+
+int ImportTasks(const std::vector<std::string>& texts, TextStreams streams) {
+  std::vector<TextTask> tasks;
+  if (!ReadTaskTexts(texts, streams, tasks)) return kBadDataStatus;
+  // Nothing to store creates no task file.
+  if (tasks.empty()) return 0;
+  std::vector<std::uint8_t> block;
+  block.reserve(tasks.size() * kTaskRecordSize);
+  for (const TextTask& task : tasks) {
+    const TaskRecordBytes bytes = Encode(task.Record);
+    block.insert(block.end(), bytes.begin(), bytes.end());
+  }
+  RecordFile taskFile(kTaskRecordSize);
+  if (const int code = AppendRecords(taskFile, block); code != 0) {
+    Say(streams.Err, std::string("merko: ") + kTaskFileName + ": " + WriteFailure(code) + "\n");
+    return kBadDataStatus;
+  }
+  return 0;
+}
+
+int RunTextCommand(const TextCommand& command, TextStreams streams) {
+  const std::string taskFileName = command.Files.empty() ? std::string() : command.Files.front();
+  switch (command.What) {
+    case TextCommand::Kind::List: return ListTasks(taskFileName, streams);
+    case TextCommand::Kind::Export: return ExportTasks(taskFileName, streams);
+    case TextCommand::Kind::Import: return ImportTasks(command.Files, streams);
+    case TextCommand::Kind::Solve:
+      return SolveTexts(
+          command.Files.empty() ? std::vector<std::string>{kStandardInputName} : command.Files,
+          command.Decimals, command.Trace, streams);
+  }
+  return kBadDataStatus;
+}
+
+}  // namespace merko

@@ -1,0 +1,44 @@
+#pragma once
+// The options that work on tasks as text from the shell: the task file listed, or written out as
+// text, and text files appended to it. None needs a terminal or draws a screen, and only the
+// import creates a task file.
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace merko {
+
+// What a command reads and writes in place of the screen.
+struct TextStreams {
+  std::FILE* In = nullptr;
+  std::FILE* Out = nullptr;
+  std::FILE* Err = nullptr;
+};
+
+// A command line that names one of these options, as read.
+struct TextCommand {
+  enum class Kind { List, Export, Import, Solve };
+  Kind What = Kind::List;
+  // The task file of --list and --export (none: MERKO.DAT in the current directory), or the text
+  // files of --import and --solve ("-" is standard input).
+  std::vector<std::string> Files;
+  int Decimals = 6;
+  bool Trace = false;
+};
+
+// The status of bad data, or of a read or write that failed.
+inline constexpr int kBadDataStatus = 1;
+
+// The name "-" stands for standard input.
+inline constexpr const char* kStandardInputName = "-";
+
+// Runs the command; its exit status: 0 on success, 1 on bad data or a failed read or write.
+[[nodiscard]] int RunTextCommand(const TextCommand& command, TextStreams streams);
+
+// The parts, each as RunTextCommand runs it. `taskFileName` empty means MERKO.DAT.
+[[nodiscard]] int ListTasks(const std::string& taskFileName, TextStreams streams);
+[[nodiscard]] int ExportTasks(const std::string& taskFileName, TextStreams streams);
+[[nodiscard]] int ImportTasks(const std::vector<std::string>& texts, TextStreams streams);
+
+}  // namespace merko

@@ -1,0 +1,283 @@
+#include "store/task_text.h"
+
+#include <cstdio>
+#include <initializer_list>
+
+#include "console/cp437.h"
+#include "console/edit_number.h"
+#include "console/utf8.h"
+#include "numeric/parse_real.h"
+#include "numeric/shortest_decimal.h"
+
+namespace merko {
+namespace {
+
+constexpr std::string_view kTitleMark = "Titel:";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr char kSeparator = ';';
+constexpr char kComment = '#';
+constexpr int kMinVariables = 2;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Empty, or blanks alone: the end of a system.
+bool IsBlankLine(std::string_view line) {
+  for (char c : line) {
+    if (!IsBlank(c)) return false;
+  }
+  return true;
+}
+
+bool IsCommentLine(std::string_view line) {
+  for (char c : line) {
+    if (!IsBlank(c)) return c == kComment;
+  }
+  return false;
+}
+
+std::string Number(long long n) { return std::to_string(n); }
+
+// The parts one after the other: a message put together from its words and numbers.
+std::string Joined(std::initializer_list<std::string_view> parts) {
+  std::string text;
+  for (std::string_view part : parts) text += part;
+  return text;
+}
+
+// "1 Wert" and "2 Werte", "1 value" and "2 values".
+std::string Values(long long n, bool english) {
+  const char* word = english ? (n == 1 ? " value" : " values") : (n == 1 ? " Wert" : " Werte");
+  return Joined({Number(n), word});
+}
+
+std::string CodePoint(char32_t ch) {
+  char text[16];
+  std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(ch));
+  return text;
+}
+
+// The title's characters in code page 437, or the message why the text cannot be one.
+bool TitleFromText(std::string_view text, std::string& title, std::string& message) {
+  title.clear();
+  Utf8Decoder decoder;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    Utf8Decoder::Step step = decoder.Start(static_cast<unsigned char>(text[i++]));
+    while (step == Utf8Decoder::Step::More && i < text.size()) {
+      step = decoder.Next(static_cast<unsigned char>(text[i++]));
+    }
+    if (step != Utf8Decoder::Step::Done) {
+      message = "Titel ist kein gültiges UTF-8 (the title is not valid UTF-8)";
+      return false;
+    }
+    const int code = Cp437FromGlyph(decoder.Character());
+    if (code < 0) {
+      const std::string point = CodePoint(decoder.Character());
+      message = Joined({"Zeichen ", point, " im Titel gibt es in Codepage 437 nicht (character ",
+                        point, " of the title is not in code page 437)"});
+      return false;
+    }
+    title += static_cast<char>(code);
+  }
+  if (title.size() > kTitleCapacity) {
+    const std::string count = Number(static_cast<long long>(title.size()));
+    message = Joined({"Titel hat ", count, " Zeichen, höchstens 32 (the title has ", count,
+                      " characters, at most 32)"});
+    return false;
+  }
+  return true;
+}
+
+// The values of an equation line, each as it stands between the separators, the comment cut off.
+std::vector<std::string_view> Fields(std::string_view line) {
+  line = line.substr(0, line.find(kComment));
+  std::vector<std::string_view> fields;
+  for (;;) {
+    const std::size_t end = line.find(kSeparator);
+    fields.push_back(line.substr(0, end));
+    if (end == std::string_view::npos) return fields;
+    line.remove_prefix(end + 1);
+  }
+}
+
+// One value as the entry field stores it, or the message why it stores none.
+bool ValueFromText(std::string_view field, std::size_t index, Real6& value, std::string& message) {
+  const ParsedReal parsed = ParseReal(CleanNumberText(std::string(field)));
+  const std::string which = Number(static_cast<long long>(index));
+  if (parsed.ErrorPosition != 0) {
+    message = Joined({"Wert ", which, " ist keine Zahl (value ", which, " is not a number)"});
+    return false;
+  }
+  if (!StoreReal(parsed.Value, value)) {
+    message = Joined(
+        {"Wert ", which, " überschreitet den Zahlenbereich (value ", which, " is out of range)"});
+    return false;
+  }
+  return true;
+}
+
+class TextReader {
+ public:
+  void Line(int number, std::string_view line) {
+    if (IsBlankLine(line)) {
+      if (state_ == State::InTask) EndTask(number);
+      state_ = State::BetweenTasks;
+      return;
+    }
+    if (IsCommentLine(line)) return;
+    const bool titleLine = line.starts_with(kTitleMark);
+    // What follows an error is passed over up to the next system, which a title begins.
+    if (state_ == State::Skipping && !titleLine) return;
+    if (state_ != State::InTask) {
+      if (!titleLine) {
+        Fail(number,
+             "\"Titel:\" erwartet, eine Aufgabe beginnt mit ihrem Titel (\"Titel:\" "
+             "expected: a system starts with its title)");
+        return;
+      }
+      BeginTask(number, line.substr(kTitleMark.size()));
+      return;
+    }
+    if (titleLine) {
+      Fail(number,
+           "Leerzeile vor der nächsten Aufgabe fehlt (a blank line must end the system "
+           "before the next title)");
+      return;
+    }
+    Equation(number, line);
+  }
+
+  // The text has ended after line `last`.
+  TaskText Finish(int last) {
+    if (state_ == State::InTask) EndTask(last);
+    return std::move(result_);
+  }
+
+ private:
+  enum class State { BetweenTasks, InTask, Skipping };
+
+  void Fail(int line, std::string message) {
+    result_.Errors.push_back(TextError{line, std::move(message)});
+    state_ = State::Skipping;
+  }
+
+  void BeginTask(int line, std::string_view text) {
+    // The one blank behind the mark is the form's own; any further blank belongs to the title.
+    if (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    std::string title;
+    std::string message;
+    if (!TitleFromText(text, title, message)) {
+      Fail(line, message);
+      return;
+    }
+    task_ = TextTask{MakeTaskRecord(0, title, Matrix{}), line};
+    n_ = 0;
+    rows_ = 0;
+    state_ = State::InTask;
+  }
+
+  void Equation(int line, std::string_view text) {
+    const std::vector<std::string_view> fields = Fields(text);
+    const auto count = static_cast<long long>(fields.size());
+    if (n_ == 0) {
+      if (count - 1 < kMinVariables || count - 1 > kMaxVariables) {
+        Fail(line, Joined({Values(count, false),
+                           ": eine Gleichung hat 2 bis 9 Koeffizienten und die rechte Seite, "
+                           "getrennt durch ; (",
+                           Values(count, true),
+                           ": an equation has 2 to 9 coefficients and the right-hand side, "
+                           "separated by ;)"}));
+        return;
+      }
+      n_ = static_cast<int>(count - 1);
+    } else if (rows_ == n_) {
+      const std::string n = Number(n_);
+      Fail(line, Joined({"Gleichung zu viel: das System hat ", n, " Variable, also ", n,
+                         " Gleichungen (one equation too many: the system has ", n,
+                         " variables, so ", n, " equations)"}));
+      return;
+    } else if (count != n_ + 1) {
+      const std::string want = Number(n_ + 1);
+      Fail(line, Joined({Values(count, false), " statt ", want, " (", Values(count, true),
+                         " instead of ", want, ")"}));
+      return;
+    }
+    const int row = rows_ + 1;
+    for (std::size_t j = 0; j < fields.size(); ++j) {
+      std::string message;
+      if (!ValueFromText(fields[j], j + 1, task_.Record.Coeffs[row][j + 1], message)) {
+        Fail(line, message);
+        return;
+      }
+    }
+    rows_ = row;
+  }
+
+  void EndTask(int line) {
+    state_ = State::BetweenTasks;
+    if (n_ == 0) {
+      Fail(line, "Aufgabe ohne Gleichung (a system without equations)");
+      return;
+    }
+    if (rows_ < n_) {
+      const std::string missing = Number(rows_ + 1);
+      const std::string n = Number(n_);
+      Fail(line, Joined({"Gleichung ", missing, " von ", n, " fehlt (equation ", missing, " of ", n,
+                         " is missing)"}));
+      return;
+    }
+    task_.Record.VarCount = static_cast<std::uint8_t>(n_);
+    result_.Tasks.push_back(task_);
+  }
+
+  TaskText result_;
+  State state_ = State::BetweenTasks;
+  TextTask task_;
+  int n_ = 0;
+  int rows_ = 0;
+};
+
+}  // namespace
+
+TaskText ReadTaskText(std::string_view text) {
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  TextReader reader;
+  int number = 0;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    reader.Line(++number, line);
+  }
+  return reader.Finish(number);
+}
+
+bool HasTextForm(const TaskRecord& record) {
+  return record.VarCount >= kMinVariables && record.VarCount <= kMaxVariables;
+}
+
+std::string TitleGlyphs(const TaskRecord& record) {
+  std::string text;
+  for (char code : TitleOf(record))
+    AppendUtf8(text, Cp437ToUnicode(static_cast<std::uint8_t>(code)));
+  return text;
+}
+
+std::string TaskTextOf(const TaskRecord& record) {
+  std::string text(kTitleMark);
+  text += ' ';
+  text += TitleGlyphs(record);
+  text += '\n';
+  const int n = record.VarCount;
+  for (int i = 1; i <= n; ++i) {
+    for (int j = 1; j <= n + 1; ++j) {
+      if (j > 1) text += "; ";
+      text += DecimalText(ShortestDecimal(record.Coeffs[i][j]));
+    }
+    text += '\n';
+  }
+  return text;
+}
+
+}  // namespace merko

@@ -1,0 +1,58 @@
+#pragma once
+// The task store's text form: systems written and read as UTF-8 text, for a shell, an editor or
+// version control. One system is a title line and one line per equation; a blank line ends it:
+//
+//   # comment                   a line whose first character other than blanks is '#'
+//   Titel: Beispiel             the title: what follows "Titel:" and one blank, up to 32
+//                               characters of code page 437
+//   2; 1; 3                     an equation: its n coefficients and its right-hand side,
+//   1; 3; 5                     separated by ';'; a '#' starts a comment up to the line end
+//
+// The first equation's values give n (2 to 9), and the system has n equations of n + 1 values
+// each. Every value is read as the entry field reads a typed line (blanks removed, the first comma
+// a point) with its refusals and range, and written as the decimal with the fewest digits that
+// stores the same six bytes, so that a record written and read again has the same system cells.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/task_record.h"
+
+namespace merko {
+
+// One system read from a text: its record as a save makes it (every cell outside the system 0)
+// and the line of its title.
+struct TextTask {
+  TaskRecord Record;
+  int Line = 0;
+};
+
+// What is wrong on a line (1-based), in UTF-8: German, then English in brackets.
+struct TextError {
+  int Line = 0;
+  std::string Message;
+};
+
+struct TaskText {
+  std::vector<TextTask> Tasks;
+  std::vector<TextError> Errors;
+};
+
+// Reads every system of the text. A line ending may be "\r\n", and a byte order mark may lead.
+// After an error the rest of its system is passed over up to the next blank line, so that each
+// error found is one of its own; the systems without an error are read all the same.
+[[nodiscard]] TaskText ReadTaskText(std::string_view text);
+
+// True for a record the text form holds: 2 to 9 variables.
+[[nodiscard]] bool HasTextForm(const TaskRecord& record);
+
+// The title line and the equation lines of the record, each ended by "\n".
+// Pre: HasTextForm(record).
+[[nodiscard]] std::string TaskTextOf(const TaskRecord& record);
+
+// The title as UTF-8, each code as its glyph: the control codes as ☺, ♪ …, so that none reaches
+// a terminal.
+[[nodiscard]] std::string TitleGlyphs(const TaskRecord& record);
+
+}  // namespace merko

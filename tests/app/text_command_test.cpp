@@ -1,0 +1,504 @@
+// The task file from the shell: listed, written out as text and read back from text. Every stored
+// system survives the way out and back byte for byte; a text with any error stores nothing.
+
+#include "app/text_command.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "console/cp437.h"
+#include "store/store_fixture.h"
+#include "store/task_file.h"
+#include "store/task_record.h"
+
+namespace merko {
+namespace {
+
+using testing::ReadFile;
+using testing::RecordString;
+using testing::SampleFile;
+using testing::SampleRecord;
+using testing::WriteFile;
+
+struct Outcome {
+  int Status = -1;
+  std::string Out;
+  std::string Err;
+};
+
+std::string Contents(std::FILE* stream) {
+  std::rewind(stream);
+  std::string text;
+  char piece[4096];
+  std::size_t n = 0;
+  while ((n = std::fread(piece, 1, sizeof piece, stream)) > 0) text.append(piece, n);
+  return text;
+}
+
+// Runs a command with `input` on its standard input and both outputs collected.
+Outcome Run(const std::function<int(TextStreams)>& command, std::string_view input = {}) {
+  std::FILE* in = std::tmpfile();
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  if (!input.empty()) std::fwrite(input.data(), 1, input.size(), in);
+  std::rewind(in);
+  Outcome outcome;
+  outcome.Status = command(TextStreams{in, out, err});
+  outcome.Out = Contents(out);
+  outcome.Err = Contents(err);
+  for (std::FILE* stream : {in, out, err}) std::fclose(stream);
+  return outcome;
+}
+
+Outcome Export(const std::string& file = {}) {
+  return Run([&](TextStreams s) { return ExportTasks(file, s); });
+}
+Outcome List(const std::string& file = {}) {
+  return Run([&](TextStreams s) { return ListTasks(file, s); });
+}
+Outcome Import(const std::vector<std::string>& texts, std::string_view input = {}) {
+  return Run([&](TextStreams s) { return ImportTasks(texts, s); }, input);
+}
+
+std::vector<TaskRecord> RecordsOf(const std::string& bytes) {
+  std::vector<TaskRecord> records;
+  for (std::size_t at = 0; at + kTaskRecordSize <= bytes.size(); at += kTaskRecordSize) {
+    TaskRecordBytes raw{};
+    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), kTaskRecordSize, raw.begin());
+    records.push_back(Decode(raw));
+  }
+  return records;
+}
+
+// The imported record is the original in everything the text carries: count, title, every cell
+// of the system byte for byte; and 0 in every cell outside it.
+void ExpectSameSystem(const TaskRecord& original, const TaskRecord& imported, std::size_t k) {
+  SCOPED_TRACE("record " + std::to_string(k + 1));
+  EXPECT_EQ(imported.VarCount, original.VarCount);
+  EXPECT_EQ(TitleOf(imported), TitleOf(original));
+  const int n = original.VarCount;
+  for (int i = 0; i < kMatrixRows; ++i) {
+    for (int j = 0; j < kMatrixColumns; ++j) {
+      const bool inside = i >= 1 && i <= n && j >= 1 && j <= n + 1;
+      EXPECT_EQ(imported.Coeffs[i][j], inside ? original.Coeffs[i][j] : Real6{})
+          << "cell " << i << "," << j;
+    }
+  }
+}
+
+class TextCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override { (void)TakeIoResult(); }
+  void TearDown() override { EXPECT_EQ(PendingIoError(), 0); }
+
+  // Exports the task file here, imports the text into an empty directory and exports again:
+  // the same text, and every record the same system.
+  void ExpectRoundTrip(const std::string& taskFile) {
+    WriteFile("MERKO.DAT", taskFile);
+    const Outcome first = Export();
+    ASSERT_EQ(first.Status, 0) << first.Err;
+    EXPECT_EQ(first.Err, "");
+    std::filesystem::create_directory("empty");
+    std::filesystem::current_path("empty");
+    WriteFile("tasks.txt", first.Out);
+    const Outcome import = Import({"tasks.txt"});
+    EXPECT_EQ(import.Status, 0) << import.Err;
+    EXPECT_EQ(import.Err, "");
+    const Outcome second = Export();
+    EXPECT_EQ(second.Status, 0);
+    EXPECT_TRUE(second.Out == first.Out) << second.Out;
+    const std::vector<TaskRecord> originals = RecordsOf(taskFile);
+    const std::vector<TaskRecord> imported = RecordsOf(ReadFile("MERKO.DAT").value_or(""));
+    ASSERT_EQ(imported.size(), originals.size());
+    for (std::size_t k = 0; k < originals.size(); ++k) {
+      ExpectSameSystem(originals[k], imported[k], k);
+    }
+    std::filesystem::current_path("..");
+  }
+
+  testing::TempDir directory;
+};
+
+// Six bytes of any value the format holds: every exponent from 2^-128 to 2^126, any fraction,
+// either sign, and zero.
+Real6 AnyValue(std::mt19937& random) {
+  Real6 value;
+  if (random() % 16 == 0) return value;
+  value.Bytes[0] = static_cast<std::uint8_t>(1 + random() % 255);
+  for (int b = 1; b < 6; ++b) value.Bytes[b] = static_cast<std::uint8_t>(random());
+  return value;
+}
+
+TEST_F(TextCommandTest, ValuesAcrossTheWholeRangeComeBackByteForByte) {
+  std::mt19937 random(20261225);
+  std::string file;
+  const Extended chosen[] = {1e-38L, -1e-38L, 1.7e38L,         -1.7e38L,        0.1L,
+                             -2.5L,  1000.5L, 0.333333333333L, 123456789012.0L, 3.14159265358979L,
+                             1e-7L,  1e30L};
+  Matrix m{};
+  std::size_t next = 0;
+  for (int i = 1; i <= 9; ++i) {
+    for (int j = 1; j <= 10; ++j) m[i][j] = ToReal6(chosen[next++ % std::size(chosen)]);
+  }
+  file += RecordString(MakeTaskRecord(9, "Grenzen", m));
+  for (int r = 0; r < 300; ++r) {
+    const int n = 2 + r % 8;
+    Matrix any{};
+    for (int i = 0; i < kMatrixRows; ++i) {
+      for (int j = 0; j < kMatrixColumns; ++j) any[i][j] = AnyValue(random);
+    }
+    // Every code of the title field's glyphs, the control codes' included.
+    std::string title;
+    for (int c = 0; c < r % 33; ++c) title += static_cast<char>(1 + random() % 255);
+    file += RecordString(MakeTaskRecord(static_cast<std::int16_t>(n), title, any));
+  }
+  ExpectRoundTrip(file);
+}
+
+TEST_F(TextCommandTest, TasksOfTheStoreComeBackWithTheirSystems) {
+  // Titles with blanks at either end, umlauts and box characters, and no title at all; the cells
+  // outside the system hold values of their own here, and are 0 after the import.
+  std::string file = SampleFile(3);
+  file += RecordString(MakeTaskRecord(2, " Übung ═ 1  "_cp437, testing::SampleMatrix(7, 2)));
+  file += RecordString(MakeTaskRecord(9, "", testing::SampleMatrix(8, 9)));
+  ExpectRoundTrip(file);
+}
+
+TEST_F(TextCommandTest, ExportWritesTheTextForm) {
+  Matrix m{};
+  const Extended values[2][3] = {{2, 1, 3}, {-0.1L, 1e-7L, 1234.5L}};
+  for (int i = 0; i < 2; ++i) {
+    for (int j = 0; j < 3; ++j) m[i + 1][j + 1] = ToReal6(values[i][j]);
+  }
+  WriteFile("MERKO.DAT", RecordString(MakeTaskRecord(2, "Beispiel", m)) +
+                             RecordString(MakeTaskRecord(2, "Ä"_cp437 + "\x01", m)));
+  const Outcome out = Export();
+  EXPECT_EQ(out.Status, 0);
+  EXPECT_EQ(out.Out,
+            "Titel: Beispiel\n2; 1; 3\n-0.1; 1E-7; 1234.5\n\n"
+            "Titel: Ä☺\n2; 1; 3\n-0.1; 1E-7; 1234.5\n");
+}
+
+// A foreign record that is no system is left out and named; the others are written.
+TEST_F(TextCommandTest, ExportLeavesOutWhatIsNoSystem) {
+  TaskRecord wide = SampleRecord(2);
+  wide.VarCount = 12;
+  TaskRecord one = SampleRecord(3);
+  one.VarCount = 1;
+  WriteFile("MERKO.DAT", RecordString(SampleRecord(1)) + RecordString(wide) + RecordString(one) +
+                             RecordString(SampleRecord(4)) + "partial");
+  const Outcome out = Export();
+  EXPECT_EQ(out.Status, 1);
+  EXPECT_EQ(out.Out.find("Titel: Aufgabe 1\n"), 0u);
+  EXPECT_NE(out.Out.find("\n\nTitel: Aufgabe 4\n"), std::string::npos);
+  EXPECT_EQ(out.Out.find("Aufgabe 2"), std::string::npos);
+  EXPECT_EQ(out.Err,
+            "merko: MERKO.DAT: Lesen nicht möglich (Fehler 100: unvollständige Aufgabe am "
+            "Dateiende) (cannot read, error 100: a partial record at the end of the file)\n"
+            "merko: MERKO.DAT: Aufgabe 2 hat 12 Variable und ist ausgelassen (record 2 has 12 "
+            "variables and is left out)\n"
+            "merko: MERKO.DAT: Aufgabe 3 hat 1 Variable und ist ausgelassen (record 3 has 1 "
+            "variable and is left out)\n");
+}
+
+// One line a record: number, title (padded to 32), variable count.
+TEST_F(TextCommandTest, ListShowsEveryPage) {
+  auto line = [](int k) {
+    std::string title = "Aufgabe " + std::to_string(k);
+    std::string number = std::to_string(k);
+    return std::string(5 - number.size(), ' ') + number + "  " + title +
+           std::string(32 - title.size(), ' ') + "  3\n";
+  };
+  auto lines = [&](int count) {
+    std::string text;
+    for (int k = 1; k <= count; ++k) text += line(k);
+    return text;
+  };
+  for (int count : {0, 1, 18, 40}) {
+    SCOPED_TRACE(count);
+    WriteFile("MERKO.DAT", SampleFile(count));
+    const Outcome out = List();
+    EXPECT_EQ(out.Status, 0);
+    EXPECT_EQ(out.Err, "");
+    EXPECT_EQ(out.Out, lines(count));
+  }
+  // Another file by its name, a title with control codes shown as their glyphs.
+  WriteFile("other.dat", RecordString(MakeTaskRecord(9, "\a\r\nx", testing::SampleMatrix(1, 9))));
+  EXPECT_EQ(List("other.dat").Out, "    1  •♪◙x" + std::string(28, ' ') + "  9\n");
+}
+
+TEST_F(TextCommandTest, ListAndExportReportAFileTheyCannotRead) {
+  struct Case {
+    const char* What;
+    std::function<void()> Make;
+    std::string Out;
+    std::string Err;
+  };
+  const std::string notFound =
+      "merko: MERKO.DAT: Lesen nicht möglich (Fehler 2: Datei nicht gefunden) (cannot read, "
+      "error 2: file not found)\n";
+  const std::string notRegular =
+      "merko: MERKO.DAT: Lesen nicht möglich (Fehler 162: keine gewöhnliche Datei oder anderer "
+      "Fehler) (cannot read, error 162: not a regular file, or another failure)\n";
+  const Case cases[] = {
+      {"missing", [] {}, "", notFound},
+      {"directory", [] { std::filesystem::create_directory("MERKO.DAT"); }, "", notRegular},
+      {"pipe", [] { ASSERT_EQ(mkfifo("MERKO.DAT", 0644), 0); }, "", notRegular},
+      {"partial record", [] { WriteFile("MERKO.DAT", SampleFile(1) + "abc"); },
+       "    1  Aufgabe 1                         3\n",
+       "merko: MERKO.DAT: Lesen nicht möglich (Fehler 100: unvollständige Aufgabe am Dateiende) "
+       "(cannot read, error 100: a partial record at the end of the file)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    std::filesystem::remove("MERKO.DAT");
+    c.Make();
+    const std::string before = directory.Listing();
+    const Outcome list = List();
+    EXPECT_EQ(list.Status, 1);
+    EXPECT_EQ(list.Out, c.Out);
+    EXPECT_EQ(list.Err, c.Err);
+    EXPECT_EQ(Export().Status, 1);
+    EXPECT_EQ(directory.Listing(), before) << "nothing is created";
+  }
+}
+
+// One bad text: what the import says about it, and on which line.
+struct BadText {
+  const char* Name;
+  std::string Text;
+  std::string Errors;  // the lines on standard error after "bad.txt:"
+};
+
+void PrintTo(const BadText& c, std::ostream* out) { *out << c.Name; }
+
+const std::string kGood = "Titel: gut\n1; 2; 3\n4; 5; 6\n";
+
+class BadTextTest : public TextCommandTest, public ::testing::WithParamInterface<BadText> {};
+
+TEST_P(BadTextTest, IsReportedAndStoresNothing) {
+  const BadText& c = GetParam();
+  const std::string before = SampleFile(2);
+  WriteFile("MERKO.DAT", before);
+  WriteFile("good.txt", kGood);
+  WriteFile("bad.txt", c.Text);
+  // A sound text beside it is not stored either.
+  const Outcome out = Import({"good.txt", "bad.txt"});
+  EXPECT_EQ(out.Status, 1);
+  EXPECT_EQ(out.Out, "");
+  std::string expected;
+  for (std::size_t at = 0; at < c.Errors.size();) {
+    const std::size_t end = c.Errors.find('\n', at);
+    expected += "bad.txt:" + c.Errors.substr(at, end + 1 - at);
+    at = end + 1;
+  }
+  EXPECT_EQ(out.Err, expected);
+  EXPECT_TRUE(ReadFile("MERKO.DAT") == before);
+  // Without a task file, none is made.
+  std::filesystem::remove("MERKO.DAT");
+  EXPECT_EQ(Import({"bad.txt"}).Status, 1);
+  EXPECT_EQ(directory.Listing(), "bad.txt good.txt");
+}
+
+const std::string kTooLong = std::string(33, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadTextTest,
+    ::testing::Values(
+        BadText{
+            "TitleTooLong", "Titel: " + kTooLong + "\n1;2;3\n4;5;6\n",
+            "1: Titel hat 33 Zeichen, höchstens 32 (the title has 33 characters, at most 32)\n"},
+        BadText{
+            "TitleTooLongWithUmlauts", "\n\nTitel: " + std::string(30, 'x') + "äöü\n",
+            "3: Titel hat 33 Zeichen, höchstens 32 (the title has 33 characters, at most 32)\n"},
+        BadText{"EuroSign", "Titel: 5 €\n1;2;3\n4;5;6\n",
+                "1: Zeichen U+20AC im Titel gibt es in Codepage 437 nicht (character U+20AC of "
+                "the title is not in code page 437)\n"},
+        BadText{"TabInTitle", "Titel: a\tb\n1;2;3\n4;5;6\n",
+                "1: Zeichen U+0009 im Titel gibt es in Codepage 437 nicht (character U+0009 of "
+                "the title is not in code page 437)\n"},
+        BadText{"Latin1Title",
+                "# alt\nTitel: \xFC"
+                "bung\n1;2;3\n4;5;6\n",
+                "2: Titel ist kein gültiges UTF-8 (the title is not valid UTF-8)\n"},
+        BadText{"NoTitle", "1; 2; 3\n4; 5; 6\n",
+                "1: \"Titel:\" erwartet, eine Aufgabe beginnt mit ihrem Titel (\"Titel:\" "
+                "expected: a system starts with its title)\n"},
+        BadText{"TitleIndented", " Titel: x\n1;2;3\n4;5;6\n",
+                "1: \"Titel:\" erwartet, eine Aufgabe beginnt mit ihrem Titel (\"Titel:\" "
+                "expected: a system starts with its title)\n"},
+        BadText{"OneVariable", "Titel: x\n1; 2\n",
+                "2: 2 Werte: eine Gleichung hat 2 bis 9 Koeffizienten und die rechte Seite, "
+                "getrennt durch ; (2 values: an equation has 2 to 9 coefficients and the "
+                "right-hand side, separated by ;)\n"},
+        BadText{"TenVariables", "Titel: x\n1;2;3;4;5;6;7;8;9;10;11\n",
+                "2: 11 Werte: eine Gleichung hat 2 bis 9 Koeffizienten und die rechte Seite, "
+                "getrennt durch ; (11 values: an equation has 2 to 9 coefficients and the "
+                "right-hand side, separated by ;)\n"},
+        BadText{"BlanksForSeparators", "Titel: x\n1 2 3\n4 5 6\n",
+                "2: 1 Wert: eine Gleichung hat 2 bis 9 Koeffizienten und die rechte Seite, "
+                "getrennt durch ; (1 value: an equation has 2 to 9 coefficients and the "
+                "right-hand side, separated by ;)\n"},
+        BadText{"ValueMissing", "Titel: x\n1;2;3\n4;5\n",
+                "3: 2 Werte statt 3 (2 values instead of 3)\n"},
+        BadText{"ValueTooMany", "Titel: x\n1;2;3\n# Kommentar\n4;5;6;7\n",
+                "4: 4 Werte statt 3 (4 values instead of 3)\n"},
+        BadText{"NotANumber", "Titel: x\n1;2;3\n4;5x;6\n",
+                "3: Wert 2 ist keine Zahl (value 2 is not a number)\n"},
+        BadText{"EmptyValue", "Titel: x\n1;;3\n4;5;6\n",
+                "2: Wert 2 ist keine Zahl (value 2 is not a number)\n"},
+        BadText{"SecondComma", "Titel: x\n1;2,5,1;3\n4;5;6\n",
+                "2: Wert 2 ist keine Zahl (value 2 is not a number)\n"},
+        BadText{"OutOfRange", "Titel: x\n1;2;3\n4;5;1,8E38\n",
+                "3: Wert 3 überschreitet den Zahlenbereich (value 3 is out of range)\n"},
+        BadText{"BeyondExtended", "Titel: x\n1;2;3\n-1E5000;5;6\n",
+                "3: Wert 1 ist keine Zahl (value 1 is not a number)\n"},
+        BadText{"EquationMissingAtEnd", "Titel: x\n1;2;3;4\n1;2;3;4\n",
+                "3: Gleichung 3 von 3 fehlt (equation 3 of 3 is missing)\n"},
+        BadText{"EquationMissingBeforeBlank", "Titel: x\n1;2;3\n\n" + kGood,
+                "3: Gleichung 2 von 2 fehlt (equation 2 of 2 is missing)\n"},
+        BadText{"NoEquation", "Titel: x\n# nichts\n\n" + kGood,
+                "3: Aufgabe ohne Gleichung (a system without equations)\n"},
+        BadText{"EquationTooMany", "Titel: x\n1;2;3\n4;5;6\n7;8;9\n",
+                "4: Gleichung zu viel: das System hat 2 Variable, also 2 Gleichungen (one "
+                "equation too many: the system has 2 variables, so 2 equations)\n"},
+        BadText{"NoBlankBeforeTitle", kGood + kGood,
+                "4: Leerzeile vor der nächsten Aufgabe fehlt (a blank line must end the system "
+                "before the next title)\n"},
+        // An error ends its system; the next one, after a blank line or at its title, is read
+        // on its own.
+        BadText{"EverySystemItsError",
+                "Titel: a\n1;2;x\n4;5;6\n\nTitel: b\n1;2\nTitel: c\n1;2;3\r\n4;5;6;7\r\n",
+                "2: Wert 3 ist keine Zahl (value 3 is not a number)\n"
+                "6: 2 Werte: eine Gleichung hat 2 bis 9 Koeffizienten und die rechte Seite, "
+                "getrennt durch ; (2 values: an equation has 2 to 9 coefficients and the "
+                "right-hand side, separated by ;)\n"
+                "9: 4 Werte statt 3 (4 values instead of 3)\n"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(TextCommandTest, ImportReadsEveryTextInOrder) {
+  WriteFile("MERKO.DAT", SampleFile(1));
+  WriteFile("a.txt",
+            "\xEF\xBB\xBF# Übungsblatt 3\r\n\r\nTitel: eins\r\n1 000,5; -,5; 3  # Zeile 1\r\n"
+            " 4 ; 5;6\r\n\n\n# Ende\n\nTitel:zwei \n1;2;3\n4;5;6");
+  const Outcome out =
+      Import({"a.txt", "-", "a.txt"}, "Titel:    drei\n1;1;1;1\n2;2;2;2\n3;3;3;3\n");
+  EXPECT_EQ(out.Status, 0) << out.Err;
+  EXPECT_EQ(out.Err, "");
+  const std::vector<TaskRecord> records = RecordsOf(ReadFile("MERKO.DAT").value_or(""));
+  ASSERT_EQ(records.size(), 6u);
+  EXPECT_EQ(RecordString(records[0]), RecordString(SampleRecord(1)));
+  const char* titles[] = {"eins", "zwei ", "   drei", "eins", "zwei "};
+  const int counts[] = {2, 2, 3, 2, 2};
+  for (int k = 0; k < 5; ++k) {
+    EXPECT_EQ(TitleOf(records[k + 1]), titles[k]);
+    EXPECT_EQ(records[k + 1].VarCount, counts[k]);
+  }
+  EXPECT_EQ(records[1].Coeffs[1][1], ToReal6(1000.5L));
+  EXPECT_EQ(records[1].Coeffs[1][2], ToReal6(-0.5L));
+  EXPECT_EQ(records[1].Coeffs[2][1], ToReal6(4));
+  EXPECT_EQ(records[3].Coeffs[3][4], ToReal6(3));
+}
+
+TEST_F(TextCommandTest, ImportCreatesTheTaskFileOnlyForSystems) {
+  WriteFile("a.txt", kGood);
+  WriteFile("empty.txt", "# nichts\n\n");
+  EXPECT_EQ(Import({"empty.txt"}).Status, 0);
+  EXPECT_EQ(directory.Listing(), "a.txt empty.txt");
+  EXPECT_EQ(Import({"a.txt"}).Status, 0);
+  EXPECT_EQ(directory.Listing(), "MERKO.DAT a.txt empty.txt");
+  EXPECT_EQ(ReadFile("MERKO.DAT")->size(), kTaskRecordSize);
+  // A task file of another spelling is the task file.
+  std::filesystem::rename("MERKO.DAT", "merko.dat");
+  EXPECT_EQ(Import({"a.txt"}).Status, 0);
+  EXPECT_EQ(directory.Listing(), "a.txt empty.txt merko.dat");
+  EXPECT_EQ(ReadFile("merko.dat")->size(), 2 * kTaskRecordSize);
+}
+
+TEST_F(TextCommandTest, ImportThatCannotWriteStoresNothing) {
+  WriteFile("a.txt", kGood + "\n" + kGood);
+  // Not a regular file: refused as by a save.
+  std::filesystem::create_directory("MERKO.DAT");
+  Outcome out = Import({"a.txt"});
+  EXPECT_EQ(out.Status, 1);
+  EXPECT_EQ(out.Err,
+            "merko: MERKO.DAT: Speichern nicht möglich (Fehler 162: keine gewöhnliche Datei oder "
+            "anderer Fehler) (cannot save, error 162: not a regular file, or another failure)\n");
+  EXPECT_TRUE(std::filesystem::is_empty("MERKO.DAT"));
+  std::filesystem::remove("MERKO.DAT");
+  // A file-size limit reached in the middle of the records: the file is cut back to its own.
+  const std::string before = SampleFile(2);
+  WriteFile("MERKO.DAT", before);
+  const testing::ChildResult child = testing::RunInChild([] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{3 * kTaskRecordSize + 100, 3 * kTaskRecordSize + 100};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(90);
+    const Outcome inChild = Import({"a.txt"});
+    _exit(inChild.Status == 1 && inChild.Err.find("Fehler 101") != std::string::npos ? 0 : 91);
+  });
+  EXPECT_EQ(child.Status, 0);
+  EXPECT_TRUE(ReadFile("MERKO.DAT") == before);
+  // A text that cannot be read.
+  out = Import({"missing.txt"});
+  EXPECT_EQ(out.Status, 1);
+  EXPECT_EQ(out.Err,
+            "merko: missing.txt: Lesen nicht möglich (Fehler 2: Datei nicht gefunden) (cannot "
+            "read, error 2: file not found)\n");
+  EXPECT_TRUE(ReadFile("MERKO.DAT") == before);
+}
+
+// Another instance saves while the import appends: every save and the whole import are kept,
+// the import's records one block in the order of the text.
+TEST_F(TextCommandTest, ImportWhileAnotherInstanceSavesKeepsBoth) {
+  std::string text;
+  for (int k = 1; k <= 400; ++k) {
+    text += "Titel: Import " + std::to_string(k) + "\n1;2;" + std::to_string(k) + "\n3;4;5\n\n";
+  }
+  WriteFile("a.txt", text);
+  WriteFile("MERKO.DAT", "");
+  const pid_t saver = testing::Spawn([] {
+    for (int seed = 1; seed <= 300; ++seed) {
+      RecordFile file(kTaskRecordSize);
+      file.Assign("MERKO.Dat");
+      if (AppendRecord(file, Encode(SampleRecord(seed))) != 0) _exit(80);
+    }
+  });
+  // Imports for as long as the saves go on.
+  int imports = 0;
+  int status = 0;
+  for (bool saving = true; saving;) {
+    EXPECT_EQ(Import({"a.txt"}).Status, 0);
+    ++imports;
+    saving = waitpid(saver, &status, imports < 100 ? WNOHANG : 0) == 0;
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const std::vector<TaskRecord> records = RecordsOf(ReadFile("MERKO.DAT").value_or(""));
+  ASSERT_EQ(records.size(), 300u + static_cast<std::size_t>(imports) * 400u);
+  int nextSeed = 1;
+  std::size_t k = 0;
+  while (k < records.size()) {
+    if (TitleOf(records[k]) == "Import 1") {
+      for (int i = 1; i <= 400; ++i, ++k) {
+        ASSERT_EQ(TitleOf(records[k]), "Import " + std::to_string(i)) << "record " << k + 1;
+      }
+    } else {
+      ASSERT_EQ(RecordString(records[k]), RecordString(SampleRecord(nextSeed))) << k + 1;
+      ++nextSeed;
+      ++k;
+    }
+  }
+  EXPECT_EQ(nextSeed, 301);
+}
+
+}  // namespace
+}  // namespace merko

@@ -1,0 +1,146 @@
+// Tasks as text through the real program: systems typed and saved in the screen, written out with
+// --export, read into an empty directory with --import and written out again.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "e2e/e2e_helpers.h"
+#include "store/task_record.h"
+#include "support/pty_session.h"
+#include "support/temp_dir.h"
+
+namespace merko::testing {
+namespace {
+
+struct ShellRun {
+  int Status = -1;
+  std::string Out;
+  std::string Err;
+};
+
+// merko with `arguments` in `directory`, its standard streams pipes, as from a script.
+ShellRun RunMerko(const std::filesystem::path& directory,
+                  const std::vector<std::string>& arguments) {
+  PtySession session(PtyOptions()
+                         .WithDirectory(directory.string())
+                         .WithArguments(arguments)
+                         .WithPipes(true, true, true));
+  ShellRun run;
+  if (!session.Start() || !session.WaitForExit()) return run;
+  EXPECT_EQ(session.RawOutput(), "") << "the terminal was written to";
+  run.Status = session.ExitCode();
+  run.Out = session.PipedOutput();
+  run.Err = session.PipedErrorOutput();
+  return run;
+}
+
+// F2 at the menu with the title typed.
+void Save(PtySession& session, const std::string& title) {
+  session.Press(PtyKey::F2);
+  ASSERT_TRUE(session.WaitForText(25, "LGS speichern -> Bezeichnung:")) << session.ScreenText();
+  session.Type(title + "\r");
+  ASSERT_TRUE(WaitForKeyLine(session));
+}
+
+std::vector<TaskRecord> RecordsOf(const std::string& bytes) {
+  std::vector<TaskRecord> records;
+  for (std::size_t at = 0; at + kTaskRecordSize <= bytes.size(); at += kTaskRecordSize) {
+    TaskRecordBytes raw{};
+    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), kTaskRecordSize, raw.begin());
+    records.push_back(Decode(raw));
+  }
+  return records;
+}
+
+TEST(TextCommandEndToEnd, TheProgramsOwnSavesComeBackByteForByte) {
+  TempDir home;
+  const std::filesystem::path saved = home.Path() / "saved";
+  const std::filesystem::path empty = home.Path() / "empty";
+  std::filesystem::create_directories(saved);
+  std::filesystem::create_directories(empty);
+  {
+    PtySession session(PtyOptions().WithDirectory(saved.string()));
+    ASSERT_TRUE(StartToMenu(session));
+    ASSERT_NO_FATAL_FAILURE(
+        TypeSystem(session, {{"0,1", "-2,5", "1 000,5"}, {"1E-7", "3,14159265359", "1,7E38"}}));
+    ASSERT_NO_FATAL_FAILURE(Save(session, "Übung 1"));
+    ASSERT_NO_FATAL_FAILURE(TypeSystem(session, {{",333333333333", "-123456789012", "1E-38", "7"},
+                                                 {"2", "0", "-0,000001", "1,5"},
+                                                 {"1 2 3", "-,5", "4,25E3", "1E30"}}));
+    ASSERT_NO_FATAL_FAILURE(Save(session, " zwei ═ "));
+    EndProgram(session);
+  }
+  const ShellRun list = RunMerko(saved, {"--list"});
+  EXPECT_EQ(list.Status, 0) << list.Err;
+  EXPECT_EQ(list.Out,
+            "    1  Übung 1" + Blanks(25) + "  2\n    2   zwei ═ " + Blanks(24) + "  3\n");
+
+  const ShellRun first = RunMerko(saved, {"--export"});
+  ASSERT_EQ(first.Status, 0) << first.Err;
+  EXPECT_EQ(first.Out,
+            "Titel: Übung 1\n0.1; -2.5; 1000.5\n1E-7; 3.14159265359; 1.7E38\n\n"
+            "Titel:  zwei ═ \n0.333333333333; -123456789012; 1E-38; 7\n2; 0; -0.000001; 1.5\n"
+            "123; -0.5; 4250; 1E30\n");
+  std::filesystem::copy_file(saved / "MERKO.DAT", empty / "original.dat");
+  {
+    std::ofstream text(empty / "aufgaben.txt", std::ios::binary);
+    text << first.Out;
+  }
+  const ShellRun import = RunMerko(empty, {"--import", "aufgaben.txt"});
+  EXPECT_EQ(import.Status, 0) << import.Err;
+  EXPECT_EQ(import.Out, "");
+  EXPECT_EQ(import.Err, "");
+  const ShellRun second = RunMerko(empty, {"--export"});
+  EXPECT_EQ(second.Status, 0);
+  EXPECT_EQ(second.Out, first.Out);
+
+  auto bytes = [](const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::vector<TaskRecord> originals = RecordsOf(bytes(empty / "original.dat"));
+  const std::vector<TaskRecord> imported = RecordsOf(bytes(empty / "MERKO.DAT"));
+  ASSERT_EQ(originals.size(), 2u);
+  ASSERT_EQ(imported.size(), 2u);
+  for (std::size_t k = 0; k < 2; ++k) {
+    // What the program saves is the system and zeros around it: the records are the same.
+    EXPECT_TRUE(Encode(imported[k]) == Encode(originals[k])) << "record " << k + 1;
+  }
+}
+
+// Written into a full device, the export is a failure, not a short success.
+TEST(TextCommandEndToEnd, AnExportThatCannotBeWrittenFails) {
+  TempDir directory;
+  TaskRecord record = MakeTaskRecord(2, "x", Matrix{});
+  const TaskRecordBytes raw = Encode(record);
+  {
+    std::ofstream out("MERKO.DAT", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(raw.data()), raw.size());
+  }
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int full = open("/dev/full", O_WRONLY);
+    const int null = open("/dev/null", O_WRONLY);
+    if (full < 0 || null < 0) _exit(99);
+    dup2(full, STDOUT_FILENO);
+    dup2(null, STDERR_FILENO);
+    execl(MERKO_BINARY, MERKO_BINARY, "--export", static_cast<char*>(nullptr));
+    _exit(98);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+}
+
+}  // namespace
+}  // namespace merko::testing
