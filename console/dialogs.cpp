@@ -42,32 +42,32 @@ void EnableNumLock(Console& console) { console.Term().EnableNumLock(); }
 
 void DrawFrame(Console& console) {
   TextChannel& screen = console.Screen();
-  WriteChar(screen, 201, 0);
-  for (int i = 0; i < 78; ++i) WriteChar(screen, 205, 0);
-  WriteChar(screen, 187, 0);
-  WriteChar(screen, 186, 0);
+  WriteChar(screen, cp437::kDoubleTopLeft, 0);
+  for (int i = 0; i < 78; ++i) WriteChar(screen, cp437::kDoubleHorizontal, 0);
+  WriteChar(screen, cp437::kDoubleTopRight, 0);
+  WriteChar(screen, cp437::kDoubleVertical, 0);
   StatusColours(console);
   WriteText(screen, kProgramName, 0);
   WriteText(screen, kTitle, 50);
   // The title bar runs on in the status colours up to the right border.
   WriteText(screen, std::string(78 - kProgramName.size() - 50, ' '), 0);
   NormalColours(console);
-  WriteChar(screen, 186, 0);
-  WriteChar(screen, 204, 0);
-  for (int i = 0; i < 78; ++i) WriteChar(screen, 205, 0);
-  WriteChar(screen, 185, 0);
+  WriteChar(screen, cp437::kDoubleVertical, 0);
+  WriteChar(screen, cp437::kDoubleLeftTee, 0);
+  for (int i = 0; i < 78; ++i) WriteChar(screen, cp437::kDoubleHorizontal, 0);
+  WriteChar(screen, cp437::kDoubleRightTee, 0);
   for (int row = 4; row <= 24; ++row) {
     console.MoveCursor(1, row);
-    WriteChar(screen, 186, 0);
+    WriteChar(screen, cp437::kDoubleVertical, 0);
     console.MoveCursor(80, row);
-    WriteChar(screen, 186, 0);
+    WriteChar(screen, cp437::kDoubleVertical, 0);
   }
 }
 
 void ShowMessage(Console& console, std::string_view text) {
   OpenStatusLine(console);
-  WriteChar(console.Screen(), 7, 0);
-  WriteChar(console.Screen(), 7, 0);
+  WriteChar(console.Screen(), cp437::kBell, 0);
+  WriteChar(console.Screen(), cp437::kBell, 0);
   WriteCentred(console, text);
   console.Wait(1500);
   console.ClearWindow();
@@ -97,7 +97,7 @@ void AskInteger(Console& console, std::string_view prompt, std::int16_t& value, 
       value = static_cast<std::int16_t>(parsed.Value);
       break;
     }
-    WriteChar(console.Screen(), 7, 0);
+    WriteChar(console.Screen(), cp437::kBell, 0);
   }
   console.ClearToEol();
   ReturnToWorkWindow(console);

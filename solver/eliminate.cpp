@@ -30,7 +30,6 @@ const std::string kAddition3 = "der ";
 const std::string kAddition4 = "-ten zur ";
 const std::string kAddition5 = "-ten Zeile:";
 
-constexpr std::uint8_t kBell = 7;
 constexpr std::uint16_t kLastColumnBeep = 300;
 
 // A pivot below this share of its column's largest entry is exchanged like a zero one.
@@ -84,7 +83,7 @@ class Trace {
   void Exchange(int r, int q) {
     TextChannel& out = report_.OutputChannel;
     EndLine(out, places::kTraceExchangeOpening);
-    WriteChar(out, kBell, 0);
+    WriteChar(out, cp437::kBell, 0);
     WriteInteger(out, r, 4);
     WriteText(out, kExchange1, 0);
     WriteInteger(out, q, 0);
