@@ -13,6 +13,10 @@ namespace {
 const std::string kProgramName = "MERKO 2.0";
 const std::string kTitle = "Lineare Algebra - MERKOscher Algorithmus";
 
+// How long a message stands in the status line.
+constexpr int kMessageMilliseconds = 1500;
+constexpr int kBeepHz = 400;
+
 // Status-line texts stand right-aligned in a field of (length div 2) + 40, so that their middle
 // is column 40.
 void WriteCentred(Console& console, std::string_view text) {
@@ -69,7 +73,7 @@ void ShowMessage(Console& console, std::string_view text) {
   WriteChar(console.Screen(), cp437::kBell, 0);
   WriteChar(console.Screen(), cp437::kBell, 0);
   WriteCentred(console, text);
-  console.Wait(1500);
+  console.Wait(kMessageMilliseconds);
   console.ClearWindow();
   ReturnToWorkWindow(console);
 }
@@ -105,7 +109,7 @@ void AskInteger(Console& console, std::string_view prompt, std::int16_t& value, 
 
 void Beep(Console& console, std::uint16_t milliseconds) {
   console.Silence();
-  console.Tone(400);
+  console.Tone(kBeepHz);
   console.Wait(milliseconds);
   console.Silence();
 }

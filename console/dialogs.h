@@ -22,6 +22,8 @@ void ShowMessage(Console& console, std::string_view text);
 void AskYesNo(Console& console, std::string_view prompt, bool& answer);
 void AskInteger(Console& console, std::string_view prompt, std::int16_t& value, std::int16_t low,
                 std::int16_t high);
+// The length of every beep the program gives.
+inline constexpr std::uint16_t kBeepMilliseconds = 300;
 void Beep(Console& console, std::uint16_t milliseconds);
 
 }  // namespace merko

@@ -54,7 +54,7 @@ void EnterSystem(Console& console, Matrix& matrix, std::int16_t& n) {
       EditNumber(console, GridColumn(j), GridRow(i), kGridFieldWidth, kGridDecimals, matrix[i][j]);
     }
   }
-  Beep(console, 300);
+  Beep(console, kBeepMilliseconds);
 }
 
 }  // namespace merko

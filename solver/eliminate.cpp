@@ -30,8 +30,6 @@ const std::string kAddition3 = "der ";
 const std::string kAddition4 = "-ten zur ";
 const std::string kAddition5 = "-ten Zeile:";
 
-constexpr std::uint16_t kLastColumnBeep = 300;
-
 // A pivot below this share of its column's largest entry is exchanged like a zero one.
 constexpr Extended kPivotShare = 0x1p-10L;
 // An updated entry within this share of the larger of its two operands is stored as 0.
@@ -106,7 +104,7 @@ class Trace {
     EndLine(out, places::kTraceAddition);
     ListMatrix(out, matrix_, n_);
     // The last row operation of a run is the only one with row n - 1 as its pivot row.
-    if (r == n_ - 1) Beep(console_, kLastColumnBeep);
+    if (r == n_ - 1) Beep(console_, kBeepMilliseconds);
     PauseForReturn(console_, report_.OutputKind, out);
   }
 
