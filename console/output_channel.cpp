@@ -42,8 +42,8 @@ void SwitchPrinter(Console& console, bool printerOn, ReportChannel& channel) {
   channel.Open();
 }
 
-void PauseForReturn(Console& console, char outputKind, TextChannel& channel) {
-  if (outputKind == 'B') {
+void PauseForReturn(Console& console, OutputKind outputKind, TextChannel& channel) {
+  if (outputKind == OutputKind::Screen) {
     console.SetAttribute(kPromptAttribute);
     console.MoveCursor(50, console.CursorRow());
     WriteText(console.Screen(), " Weiter mit < RETURN > !! ", 0);

@@ -7,6 +7,7 @@
 
 #include "console/console.h"
 #include "console/io_error.h"
+#include "console/output_kind.h"
 #include "console/text_channel.h"
 
 namespace merko {
@@ -54,9 +55,11 @@ class ReportChannel final : public TextChannel {
   // Throws the open print job away while the channel is on the printer: none of it is printed.
   void DropJob();
   // The printer state is held here alone: `PrinterOn` while the channel is on the printer, with
-  // `OutputKind` 'D'; otherwise 'B' for the screen.
+  // `OutputKind` Printer; otherwise Screen.
   [[nodiscard]] bool PrinterOn() const { return onPrinter_; }
-  [[nodiscard]] char OutputKind() const { return onPrinter_ ? 'D' : 'B'; }
+  [[nodiscard]] merko::OutputKind OutputKind() const {
+    return onPrinter_ ? OutputKind::Printer : OutputKind::Screen;
+  }
   [[nodiscard]] Printer& Device() { return printer_; }
   int Deliver(std::string_view text) override;
 
@@ -72,6 +75,6 @@ void SwitchPrinter(Console& console, bool printerOn, ReportChannel& channel);
 
 // After each listed matrix of the single-step trace: on the screen, a prompt and a wait for
 // Return or ESC; then a line end on the channel (none after ESC).
-void PauseForReturn(Console& console, char outputKind, TextChannel& channel);
+void PauseForReturn(Console& console, OutputKind outputKind, TextChannel& channel);
 
 }  // namespace merko

@@ -59,7 +59,7 @@ class ReportWriter {
     WriteNewLine(out_);
     CheckIo(place);
   }
-  [[nodiscard]] bool OnScreen() const { return kind_ == 'B'; }
+  [[nodiscard]] bool OnScreen() const { return kind_ == OutputKind::Screen; }
   [[nodiscard]] TextChannel& Channel() { return out_; }
 
   // The arrow that points at the line of "x =", written only on the screen; blanks on paper.
@@ -75,7 +75,7 @@ class ReportWriter {
 
  private:
   TextChannel& out_;
-  char kind_;
+  OutputKind kind_;
 };
 
 void WriteSolutionColumn(ReportWriter& w, const Vector& x, int n, int decimals) {
@@ -222,7 +222,7 @@ void ReportSolution(Console& console, const ReportSettings& report, const Matrix
     w.Text(kExactResult);
     CheckIo(places::kReportExactNote);
   }
-  if (report.OutputKind == 'D') w.EndLine(places::kReportPrinterEnd);
+  if (report.OutputKind == OutputKind::Printer) w.EndLine(places::kReportPrinterEnd);
 }
 
 }  // namespace merko

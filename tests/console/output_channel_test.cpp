@@ -129,7 +129,7 @@ TEST_P(SwitchPrinterTest, BitsSevenAndFourDecide) {
 
   EXPECT_EQ(printer.StatusCalls, c.PrinterOn ? 1 : 0) << "the printer is asked only when on";
   EXPECT_EQ(channel.PrinterOn(), c.Ready);
-  EXPECT_EQ(channel.OutputKind(), c.Ready ? 'D' : 'B');
+  EXPECT_EQ(channel.OutputKind(), c.Ready ? OutputKind::Printer : OutputKind::Screen);
   const bool refused = c.PrinterOn && !c.Ready;
   EXPECT_EQ(term.Waits(), refused ? std::vector<int>{1500} : std::vector<int>{});
   EXPECT_EQ(term.Bells().size(), refused ? 2u : 0u);
@@ -153,7 +153,7 @@ TEST_F(OutputChannelTest, PauseOnTheScreenWaitsForReturnAndClearsThePrompt) {
   WorkWindow();
   WriteText(channel, "vorher", 0);
   term.Type("a").Function(1).Key(' ').Return().Type("z");
-  PauseForReturn(console, 'B', channel);
+  PauseForReturn(console, OutputKind::Screen, channel);
 
   EXPECT_EQ(term.KeysLeft(), 1u) << "Return ends the pause, other keys do nothing";
   const ScreenModel& m = console.Model();
@@ -175,7 +175,7 @@ TEST_F(OutputChannelTest, PausePromptStandsAtColumnFiftyInBlinkingBlackOnGrey) {
     attributes = RowAttributes(console.Model(), 6, 50, 77);
   });
   term.Escape();
-  PauseForReturn(console, 'B', channel);
+  PauseForReturn(console, OutputKind::Screen, channel);
 
   EXPECT_EQ(prompt, " Weiter mit < RETURN > !! ");
   std::vector<std::uint8_t> expected(28, 240);
@@ -195,7 +195,7 @@ TEST_F(OutputChannelTest, ReturnOnTheLastRowScrollsTheWindow) {
   console.MoveCursor(1, 20);
   WriteText(channel, "letzte", 0);
   term.Return();
-  PauseForReturn(console, 'B', channel);
+  PauseForReturn(console, OutputKind::Screen, channel);
   EXPECT_EQ(RowText(console.Model(), 22, 2, 7), "letzte");
   EXPECT_EQ(RowText(console.Model(), 22, 51, 79), std::string(29, ' '));
   EXPECT_EQ(console.CursorRow(), 20);
@@ -206,7 +206,7 @@ TEST_F(OutputChannelTest, PauseOnThePrinterSendsOneLineEndAndDoesNotWait) {
   WorkWindow();
   channel.BindToPrinter();
   term.Return();
-  PauseForReturn(console, 'D', channel);
+  PauseForReturn(console, OutputKind::Printer, channel);
   EXPECT_EQ(term.KeysLeft(), 1u);
   EXPECT_EQ(printer.Writes, std::vector<std::string>{"\r\n"});
   EXPECT_EQ(RowText(console.Model(), 4, 2, 79), std::string(78, ' '));
@@ -218,7 +218,7 @@ TEST_F(OutputChannelTest, APrinterFailingDuringThePauseStopsTheProgram) {
   EXPECT_EXIT(
       {
         dup2(2, 1);  // the stop report goes to standard output
-        PauseForReturn(console, 'D', channel);
+        PauseForReturn(console, OutputKind::Printer, channel);
       },
       ::testing::ExitedWithCode(160), "Runtime error 160 at 0002:0011\\.");
 }
