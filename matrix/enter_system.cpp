@@ -31,7 +31,7 @@ void EnterSystem(Console& console, Matrix& matrix, std::int16_t& n) {
       matrix[i][j] = Real6{};
     }
   }
-  AskInteger(console, kCountPrompt, n, 0, 9);
+  AskInteger(console, kCountPrompt, n, 0, kMaxVariables);
   if (n < 2) {
     return;
   }
