@@ -5,6 +5,7 @@
 #include "console/cp437.h"
 #include "console/dialogs.h"
 #include "console/keys.h"
+#include "console/layout.h"
 
 namespace merko {
 
@@ -45,7 +46,7 @@ void SwitchPrinter(Console& console, bool printerOn, ReportChannel& channel) {
 void PauseForReturn(Console& console, OutputKind outputKind, TextChannel& channel) {
   if (outputKind == OutputKind::Screen) {
     console.SetAttribute(kPromptAttribute);
-    console.MoveCursor(50, console.CursorRow());
+    console.MoveCursor(kPausePromptColumn, console.CursorRow());
     WriteText(console.Screen(), " Weiter mit < RETURN > !! ", 0);
     CheckIo(places::kPausePrompt);
     console.SetAttribute(kBrightAttribute);
@@ -54,7 +55,7 @@ void PauseForReturn(Console& console, OutputKind outputKind, TextChannel& channe
       code = console.ReadKey();
     } while (code != keys::kReturn && code != keys::kEscape);
     if (code == keys::kEscape) return;
-    console.MoveCursor(50, console.CursorRow());
+    console.MoveCursor(kPausePromptColumn, console.CursorRow());
     console.ClearToEol();
   }
   WriteNewLine(channel);

@@ -39,7 +39,7 @@ void EnterSystem(Console& console, Matrix& matrix, std::int16_t& n) {
   NormalColours(console);
   console.SetWindow(kDialogWindow);
   ShowSystem(console, matrix, n);
-  console.MoveCursor(7, 2);
+  console.MoveCursor(kGridHeadingColumn, kGridHeadingRow);
   WriteText(console.Screen(), kEntryHeading, 0);
   WriteNewLine(console.Screen());
   CheckIo(places::kEntryHeading);
