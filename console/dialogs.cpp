@@ -4,6 +4,7 @@
 
 #include "console/attributes.h"
 #include "console/cp437.h"
+#include "console/keys.h"
 #include "console/layout.h"
 #include "console/parse_integer.h"
 
@@ -33,8 +34,6 @@ void ReturnToWorkWindow(Console& console) {
   NormalColours(console);
   console.SetWindow(kDialogWindow);
 }
-
-int UpperCase(int code) { return code >= 'a' && code <= 'z' ? code - 32 : code; }
 
 }  // namespace
 
@@ -83,7 +82,7 @@ void AskYesNo(Console& console, std::string_view prompt, bool& answer) {
   WriteCentred(console, prompt);
   int code;
   do {
-    code = UpperCase(console.ReadKey());
+    code = keys::UpperCase(console.ReadKey());
   } while (code != 'J' && code != 'N');
   answer = code == 'J';
   console.ClearWindow();
