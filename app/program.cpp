@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/app_places.h"
+#include "app/frame.h"
 #include "app/menu.h"
 #include "app/program_state.h"
 #include "console/dialogs.h"

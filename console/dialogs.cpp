@@ -11,9 +11,6 @@
 namespace merko {
 namespace {
 
-const std::string kProgramName = "MERKO 2.0";
-const std::string kTitle = "Lineare Algebra - MERKOscher Algorithmus";
-
 // How long a message stands in the status line.
 constexpr int kMessageMilliseconds = 1500;
 constexpr int kBeepHz = 400;
@@ -42,30 +39,6 @@ void StatusColours(Console& console) { console.SetAttribute(kStatusAttribute); }
 void NormalColours(Console& console) { console.SetAttribute(console.StartupAttribute()); }
 
 void EnableNumLock(Console& console) { console.Term().EnableNumLock(); }
-
-void DrawFrame(Console& console) {
-  TextChannel& screen = console.Screen();
-  WriteChar(screen, cp437::kDoubleTopLeft, 0);
-  for (int i = 0; i < 78; ++i) WriteChar(screen, cp437::kDoubleHorizontal, 0);
-  WriteChar(screen, cp437::kDoubleTopRight, 0);
-  WriteChar(screen, cp437::kDoubleVertical, 0);
-  StatusColours(console);
-  WriteText(screen, kProgramName, 0);
-  WriteText(screen, kTitle, 50);
-  // The title bar runs on in the status colours up to the right border.
-  WriteText(screen, std::string(78 - kProgramName.size() - 50, ' '), 0);
-  NormalColours(console);
-  WriteChar(screen, cp437::kDoubleVertical, 0);
-  WriteChar(screen, cp437::kDoubleLeftTee, 0);
-  for (int i = 0; i < 78; ++i) WriteChar(screen, cp437::kDoubleHorizontal, 0);
-  WriteChar(screen, cp437::kDoubleRightTee, 0);
-  for (int row = 4; row <= 24; ++row) {
-    console.MoveCursor(1, row);
-    WriteChar(screen, cp437::kDoubleVertical, 0);
-    console.MoveCursor(80, row);
-    WriteChar(screen, cp437::kDoubleVertical, 0);
-  }
-}
 
 void ShowMessage(Console& console, std::string_view text) {
   OpenStatusLine(console);

@@ -1,6 +1,6 @@
 #pragma once
-// The screen frame, the two colour settings and the small dialogs every command uses in the
-// status line (screen row 25). Every dialog returns with the work window (columns 2 to 79, rows 4
+// The two colour settings, Num Lock, and the small dialogs every command uses in the status line
+// (screen row 25). Every dialog returns with the work window (columns 2 to 79, rows 4
 // to 23) active, the cursor at its top-left and the normal attribute; the caller's window is not
 // restored.
 
@@ -14,8 +14,6 @@ namespace merko {
 void StatusColours(Console& console);
 void NormalColours(Console& console);
 void EnableNumLock(Console& console);
-// Expects the whole screen as the window, the cursor at its top-left and the start-up attribute.
-void DrawFrame(Console& console);
 
 // The texts are CP437.
 void ShowMessage(Console& console, std::string_view text);
