@@ -8,7 +8,6 @@
 
 #include "console/cp437.h"
 #include "console/io_error.h"
-#include "console/printable_text.h"
 #include "support/scripted_terminal.h"
 
 namespace merko {
@@ -221,13 +220,6 @@ TEST_F(OutputChannelTest, APrinterFailingDuringThePauseStopsTheProgram) {
         PauseForReturn(console, OutputKind::Printer, channel);
       },
       ::testing::ExitedWithCode(160), "Runtime error 160 at 0002:0011\\.");
-}
-
-TEST(PrintableText, BoxCharactersAndUmlautsBecomeUnicodeLineEndsStay) {
-  EXPECT_EQ(PrintableText("L\x94sung \xDA\xBF\xB3\xC0\xD9 \x84\x8E\x81\xE1\r\n"),
-            "Lösung ┌┐│└┘ äÄüß\r\n");
-  EXPECT_EQ(PrintableText("\a   1-te"), "\a   1-te");
-  EXPECT_EQ(PrintableText(""), "");
 }
 
 }  // namespace

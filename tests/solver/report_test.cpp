@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "console/printable_text.h"
+#include "console/cp437.h"
 #include "solver/classify.h"
 #include "support/row_image.h"
 #include "support/scripted_terminal.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/printable_text.h"
+#include "console/cp437.h"
 #include "numeric/parse_real.h"
 #include "solver/eliminate.h"
 #include "support/scripted_terminal.h"

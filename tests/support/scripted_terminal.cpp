@@ -1,6 +1,7 @@
 #include "support/scripted_terminal.h"
 
 #include "console/cp437.h"
+#include "console/utf8.h"
 
 namespace merko::testing {
 
