@@ -8,7 +8,7 @@
 
 #include "console/cp437.h"
 #include "console/dialogs.h"
-#include "console/output_channel.h"
+#include "console/report_pause.h"
 #include "matrix/list_matrix.h"
 #include "numeric/real6_math.h"
 #include "solver/solver_places.h"

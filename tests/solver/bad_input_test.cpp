@@ -5,6 +5,7 @@
 #include <random>
 
 #include "console/console.h"
+#include "console/report_channel.h"
 #include "solver/back_substitute.h"
 #include "solver/classify.h"
 #include "solver/eliminate.h"

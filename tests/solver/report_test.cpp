@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/cp437.h"
+#include "console/report_channel.h"
 #include "solver/classify.h"
 #include "support/row_image.h"
 #include "support/scripted_terminal.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/cp437.h"
+#include "console/report_channel.h"
 #include "numeric/parse_real.h"
 #include "solver/eliminate.h"
 #include "support/scripted_terminal.h"
