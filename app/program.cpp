@@ -6,7 +6,6 @@
 #include "app/frame.h"
 #include "app/menu.h"
 #include "app/program_state.h"
-#include "console/dialogs.h"
 #include "console/layout.h"
 #include "store/task_file.h"
 
@@ -18,7 +17,7 @@ int RunProgram(Console& console, Printer& printer) {
   console.SetWindow(kWholeScreen);
   console.SetAttribute(console.StartupAttribute());
   console.ClearWindow();
-  EnableNumLock(console);
+  console.EnableNumLock();
   DrawFrame(console);
   PrepareTaskFile(state->TaskFile);
   state->QuitRequested = false;

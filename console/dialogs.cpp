@@ -38,8 +38,6 @@ void StatusColours(Console& console) { console.SetAttribute(kStatusAttribute); }
 
 void NormalColours(Console& console) { console.SetAttribute(console.StartupAttribute()); }
 
-void EnableNumLock(Console& console) { console.Term().EnableNumLock(); }
-
 void ShowMessage(Console& console, std::string_view text) {
   OpenStatusLine(console);
   WriteChar(console.Screen(), cp437::kBell, 0);

@@ -1,8 +1,7 @@
 #pragma once
-// The two colour settings, Num Lock, and the small dialogs every command uses in the status line
-// (screen row 25). Every dialog returns with the work window (columns 2 to 79, rows 4
-// to 23) active, the cursor at its top-left and the normal attribute; the caller's window is not
-// restored.
+// The two colour settings and the small dialogs every command uses in the status line (screen
+// row 25). Every dialog returns with the work window (columns 2 to 79, rows 4 to 23) active, the
+// cursor at its top-left and the normal attribute; the caller's window is not restored.
 
 #include <cstdint>
 #include <string_view>
@@ -13,7 +12,6 @@ namespace merko {
 
 void StatusColours(Console& console);
 void NormalColours(Console& console);
-void EnableNumLock(Console& console);
 
 // The texts are CP437.
 void ShowMessage(Console& console, std::string_view text);
