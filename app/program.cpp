@@ -15,7 +15,7 @@ int RunProgram(Console& console, Printer& printer) {
   // The program state is large (three matrices); it lives on the heap for the whole run.
   auto state = std::make_unique<ProgramState>(console, printer);
   console.SetWindow(kWholeScreen);
-  console.SetAttribute(console.StartupAttribute());
+  console.SetAttribute(Console::kStartupAttribute);
   console.ClearWindow();
   console.EnableNumLock();
   DrawFrame(console);

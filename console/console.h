@@ -40,7 +40,6 @@ class Console {
   [[nodiscard]] ScreenModel& Model() { return model_; }
   [[nodiscard]] const ScreenModel& Model() const { return model_; }
   [[nodiscard]] TextChannel& Screen() { return screen_; }
-  [[nodiscard]] std::uint8_t StartupAttribute() const { return kStartupAttribute; }
 
   void SetWindow(int left, int top, int right, int bottom) {
     model_.SetWindow(left, top, right, bottom);

@@ -36,7 +36,7 @@ void ReturnToWorkWindow(Console& console) {
 
 void StatusColours(Console& console) { console.SetAttribute(kStatusAttribute); }
 
-void NormalColours(Console& console) { console.SetAttribute(console.StartupAttribute()); }
+void NormalColours(Console& console) { console.SetAttribute(Console::kStartupAttribute); }
 
 void ShowMessage(Console& console, std::string_view text) {
   OpenStatusLine(console);
