@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "app/app_places.h"
 #include "app/frame.h"
 #include "app/menu.h"
 #include "app/program_state.h"
@@ -23,8 +22,6 @@ int RunProgram(Console& console, Printer& printer) {
   state->QuitRequested = false;
   state->VarCount = 0;
   state->OutputChannel.BindToScreen();
-  state->OutputChannel.Open();
-  CheckIo(places::kOpenOutputChannel);
   do {
     MenuStep(console, *state);
   } while (!state->QuitRequested);

@@ -35,7 +35,6 @@ void SwitchPrinter(Console& console, bool printerOn, ReportChannel& channel) {
   } else {
     channel.BindToScreen();
   }
-  channel.Open();
 }
 
 }  // namespace merko

@@ -18,8 +18,6 @@ class ReportChannel final : public TextChannel {
   // Releasing the printer ends its open job.
   void BindToScreen();
   void BindToPrinter();
-  // Opening for writing is an empty step: both destinations take text at any time.
-  void Open() {}
   // Ends the open print job while the channel is on the printer; 0 or the device's error code.
   [[nodiscard]] int FinishJob();
   // Throws the open print job away while the channel is on the printer: none of it is printed.
