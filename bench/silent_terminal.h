@@ -14,7 +14,6 @@ class SilentTerminal final : public Terminal {
   Key NextKey() override { return {keys::kReturn, keys::kScanReturn}; }
   void Bell() override {}
   void Tone(int) override {}
-  void Silence() override {}
   void Wait(int) override {}
 };
 

@@ -65,7 +65,6 @@ class ScriptTerminal final : public Terminal {
   }
   void Bell() override {}
   void Tone(int) override {}
-  void Silence() override {}
   void Wait(int) override {}
 
  private:

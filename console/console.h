@@ -70,7 +70,6 @@ class Console {
   void EnableNumLock() { terminal_.EnableNumLock(); }
 
   void Tone(int hz);
-  void Silence() { terminal_.Silence(); }
   void Wait(int milliseconds);
 
  private:

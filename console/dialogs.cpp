@@ -78,10 +78,8 @@ void AskInteger(Console& console, std::string_view prompt, std::int16_t& value, 
 }
 
 void Beep(Console& console, std::uint16_t milliseconds) {
-  console.Silence();
   console.Tone(kBeepHz);
   console.Wait(milliseconds);
-  console.Silence();
 }
 
 }  // namespace merko

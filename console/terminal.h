@@ -24,7 +24,6 @@ class Terminal {
   virtual Key NextKey() = 0;
   virtual void Bell() = 0;
   virtual void Tone(int hz) = 0;
-  virtual void Silence() = 0;
   virtual void Wait(int milliseconds) = 0;
   // Switches the keyboard's Num Lock on where the platform allows it.
   virtual void EnableNumLock() {}

@@ -32,7 +32,6 @@ class NcursesTerminal final : public Terminal {
   Key NextKey() override;
   void Bell() override;
   void Tone(int hz) override;
-  void Silence() override {}
   void Wait(int milliseconds) override;
   void EnableNumLock() override;
 
