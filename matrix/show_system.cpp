@@ -10,7 +10,7 @@ const char* const kHeading = "Das lineare Gleichungssystem lautet:";
 
 }  // namespace
 
-void ShowSystem(Console& console, Matrix matrix, std::int16_t n) {
+void ShowSystem(Console& console, const Matrix& matrix, std::int16_t n) {
   // A count above 9 can only come from a foreign task record; the matrix has no room for it, so
   // it is no system to show.
   if (n <= 1 || n > kMaxVariables) {
