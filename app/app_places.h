@@ -6,7 +6,6 @@
 
 namespace merko::places {
 
-inline constexpr IoPlace kOpenOutputChannel{0x0001, 0x0012};
 inline constexpr IoPlace kKeyLine{0x0001, 0x0020};
 inline constexpr IoPlace kPrintJobEnd{0x0005, 0x0030};
 

@@ -49,8 +49,6 @@ constexpr std::array kCommandKeys = {
     CommandKeys{Command::End, 'E', keys::kEscape},
 };
 
-int UpperCase(int code) { return code >= 'a' && code <= 'z' ? code - 32 : code; }
-
 void DrawKeyLine(Console& console, bool printerOn) {
   console.SetWindow(kKeyLineWindow);
   StatusColours(console);
@@ -73,7 +71,7 @@ const CommandKeys* FindCommand(int code, std::uint8_t CommandKeys::*column) {
 
 Command ReadCommand(Console& console) {
   for (;;) {
-    const int code = UpperCase(console.ReadKey());
+    const int code = keys::UpperCase(console.ReadKey());
     if (code == keys::kExtended) break;
     if (code == keys::kEscape) return Command::End;
     // Every other code that is no command letter is passed over silently.

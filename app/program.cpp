@@ -2,10 +2,9 @@
 
 #include <memory>
 
-#include "app/app_places.h"
+#include "app/frame.h"
 #include "app/menu.h"
 #include "app/program_state.h"
-#include "console/dialogs.h"
 #include "console/layout.h"
 #include "store/task_file.h"
 
@@ -15,16 +14,14 @@ int RunProgram(Console& console, Printer& printer) {
   // The program state is large (three matrices); it lives on the heap for the whole run.
   auto state = std::make_unique<ProgramState>(console, printer);
   console.SetWindow(kWholeScreen);
-  console.SetAttribute(console.StartupAttribute());
+  console.SetAttribute(Console::kStartupAttribute);
   console.ClearWindow();
-  EnableNumLock(console);
+  console.EnableNumLock();
   DrawFrame(console);
   PrepareTaskFile(state->TaskFile);
   state->QuitRequested = false;
   state->VarCount = 0;
   state->OutputChannel.BindToScreen();
-  state->OutputChannel.Open();
-  CheckIo(places::kOpenOutputChannel);
   do {
     MenuStep(console, *state);
   } while (!state->QuitRequested);

@@ -2,7 +2,7 @@
 // The whole run: start-up, the menu until the end is confirmed, and the end.
 
 #include "console/console.h"
-#include "console/output_channel.h"
+#include "console/printer.h"
 
 namespace merko {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "console/console.h"
-#include "console/output_channel.h"
+#include "console/report_channel.h"
 #include "numeric/matrix.h"
 #include "store/record_file.h"
 #include "store/task_record.h"

@@ -11,8 +11,10 @@
 #include "console/cp437.h"
 #include "console/io_error.h"
 #include "console/keys.h"
-#include "console/output_channel.h"
+#include "console/printer.h"
+#include "console/report_channel.h"
 #include "console/terminal.h"
+#include "console/utf8.h"
 
 namespace merko {
 namespace {
@@ -38,7 +40,6 @@ class NoTerminal final : public Terminal {
   std::int64_t Milliseconds() override { return now_; }
   void Bell() override {}
   void Tone(int) override {}
-  void Silence() override {}
   void Wait(int milliseconds) override { now_ += milliseconds; }
 
  private:

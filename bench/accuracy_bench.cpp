@@ -87,7 +87,7 @@ void Solve(Console& console, const Matrix& entered, int n, const testing::ExactS
            bool mended, Tally& t) {
   ++t.Systems;
   const auto size = static_cast<std::int16_t>(n);
-  const ReportSettings quiet{console.Screen(), 'B', false};
+  const ReportSettings quiet{console.Screen(), OutputKind::Screen, false};
   Matrix m = entered;
   Vector x{};
   Matrix basis{};

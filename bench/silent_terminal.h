@@ -21,7 +21,6 @@ class SilentTerminal final : public Terminal {
   std::int64_t Milliseconds() override { return now_; }
   void Bell() override {}
   void Tone(int) override {}
-  void Silence() override {}
   void Wait(int milliseconds) override { now_ += milliseconds; }
 
  private:

@@ -53,7 +53,7 @@ Matrix SampleMatrix() {
 void BmReal6(benchmark::State& state) {
   SilentTerminal terminal;
   Console console(terminal);
-  ReportSettings settings{console.Screen(), 'B', false};
+  ReportSettings settings{console.Screen(), OutputKind::Screen, false};
   const Matrix system = SampleMatrix();
   Vector x{};
   Matrix basis{};
@@ -138,7 +138,7 @@ Matrix WideMatrix() {
 void BmExact(benchmark::State& state, const Matrix& system) {
   SilentTerminal terminal;
   Console console(terminal);
-  ReportSettings settings{console.Screen(), 'B', false};
+  ReportSettings settings{console.Screen(), OutputKind::Screen, false};
   Matrix reduced = system;
   Vector x{};
   Matrix basis{};

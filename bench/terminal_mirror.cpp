@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "console/cp437.h"
+#include "console/utf8.h"
 
 namespace merko::bench {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 // The console operations the program relies on: windows, cursor, attribute, key and line input,
-// tone and delay, and the `Screen` channel, all over the screen model and a Terminal.
+// tone and delay, Num Lock, and the `Screen` channel, all over the screen model and a Terminal.
 
 #include <cstdint>
 #include <optional>
@@ -40,9 +40,7 @@ class Console {
 
   [[nodiscard]] ScreenModel& Model() { return model_; }
   [[nodiscard]] const ScreenModel& Model() const { return model_; }
-  [[nodiscard]] Terminal& Term() { return terminal_; }
   [[nodiscard]] TextChannel& Screen() { return screen_; }
-  [[nodiscard]] std::uint8_t StartupAttribute() const { return kStartupAttribute; }
 
   void SetWindow(int left, int top, int right, int bottom) {
     model_.SetWindow(left, top, right, bottom);
@@ -74,8 +72,10 @@ class Console {
   // nothing is read and the text is empty.
   [[nodiscard]] std::string ReadLine(std::size_t capacity = 255);
 
+  // Switches the keyboard's Num Lock on where the terminal allows it.
+  void EnableNumLock() { terminal_.EnableNumLock(); }
+
   void Tone(int hz);
-  void Silence() { terminal_.Silence(); }
   void Wait(int milliseconds);
 
  private:

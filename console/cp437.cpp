@@ -63,24 +63,6 @@ int Cp437FromGlyph(char32_t ch) {
   return -1;
 }
 
-void AppendUtf8(std::string& out, char32_t ch) {
-  if (ch < 0x80) {
-    out += static_cast<char>(ch);
-  } else if (ch < 0x800) {
-    out += static_cast<char>(0xC0 | (ch >> 6));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  } else if (ch < 0x10000) {
-    out += static_cast<char>(0xE0 | (ch >> 12));
-    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (ch >> 18));
-    out += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  }
-}
-
 std::string Cp437FromUtf8(std::string_view utf8) {
   std::string out;
   Utf8Decoder decoder;
@@ -99,6 +81,20 @@ std::string Cp437FromUtf8(std::string_view utf8) {
       code = ch < 0x80 ? static_cast<int>(ch) : UnicodeToCp437(ch);
     }
     out += static_cast<char>(code < 0 ? '?' : code);
+  }
+  return out;
+}
+
+std::string PrintableText(std::string_view cp437) {
+  std::string out;
+  out.reserve(cp437.size());
+  for (char c : cp437) {
+    auto code = static_cast<std::uint8_t>(c);
+    if (code < 32) {
+      out += c;
+    } else {
+      AppendUtf8(out, Cp437ToUnicode(code));
+    }
   }
   return out;
 }

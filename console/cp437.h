@@ -1,5 +1,5 @@
 #pragma once
-// Code page 437: the character set of every cell, title and text the program shows.
+// Code page 437: the character set of every cell, title and text the program shows or prints.
 
 #include <cstdint>
 #include <string>
@@ -24,8 +24,25 @@ namespace merko {
 // CP437 code, and bytes that are no UTF-8, become '?'.
 [[nodiscard]] std::string Cp437FromUtf8(std::string_view utf8);
 
-// Appends the UTF-8 encoding of one code point.
-void AppendUtf8(std::string& out, char32_t ch);
+// The codes the program writes one by one rather than inside a text.
+namespace cp437 {
+inline constexpr std::uint8_t kBell = 7;                // rings instead of being shown
+inline constexpr std::uint8_t kRightArrow = 26;         // →
+inline constexpr std::uint8_t kVertical = 179;          // │
+inline constexpr std::uint8_t kDoubleRightTee = 185;    // ╣
+inline constexpr std::uint8_t kDoubleVertical = 186;    // ║
+inline constexpr std::uint8_t kDoubleTopRight = 187;    // ╗
+inline constexpr std::uint8_t kBottomLeft = 192;        // └
+inline constexpr std::uint8_t kDoubleTopLeft = 201;     // ╔
+inline constexpr std::uint8_t kDoubleLeftTee = 204;     // ╠
+inline constexpr std::uint8_t kDoubleHorizontal = 205;  // ═
+inline constexpr std::uint8_t kTopLeft = 218;           // ┌
+}  // namespace cp437
+
+// The text of a report as the spooler takes it: UTF-8, code page 437's box characters and
+// umlauts as their Unicode characters; line ends (13, 10) and the other control codes the
+// program writes (the bell, 7) pass as they are.
+[[nodiscard]] std::string PrintableText(std::string_view cp437);
 
 // "Lösung"_cp437 is the CP437 byte string of a UTF-8 literal.
 inline std::string operator""_cp437(const char* text, std::size_t length) {

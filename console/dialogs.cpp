@@ -4,14 +4,16 @@
 
 #include "console/attributes.h"
 #include "console/cp437.h"
+#include "console/keys.h"
 #include "console/layout.h"
 #include "console/parse_integer.h"
 
 namespace merko {
 namespace {
 
-const std::string kProgramName = "MERKO 2.0";
-const std::string kTitle = "Lineare Algebra - MERKOscher Algorithmus";
+// How long a message stands in the status line.
+constexpr int kMessageMilliseconds = 1500;
+constexpr int kBeepHz = 400;
 
 // Status-line texts stand right-aligned in a field of (length div 2) + 40, so that their middle
 // is column 40.
@@ -30,46 +32,18 @@ void ReturnToWorkWindow(Console& console) {
   console.SetWindow(kDialogWindow);
 }
 
-int UpperCase(int code) { return code >= 'a' && code <= 'z' ? code - 32 : code; }
-
 }  // namespace
 
 void StatusColours(Console& console) { console.SetAttribute(kStatusAttribute); }
 
-void NormalColours(Console& console) { console.SetAttribute(console.StartupAttribute()); }
-
-void EnableNumLock(Console& console) { console.Term().EnableNumLock(); }
-
-void DrawFrame(Console& console) {
-  TextChannel& screen = console.Screen();
-  WriteChar(screen, 201, 0);
-  for (int i = 0; i < 78; ++i) WriteChar(screen, 205, 0);
-  WriteChar(screen, 187, 0);
-  WriteChar(screen, 186, 0);
-  StatusColours(console);
-  WriteText(screen, kProgramName, 0);
-  WriteText(screen, kTitle, 50);
-  // The title bar runs on in the status colours up to the right border.
-  WriteText(screen, std::string(78 - kProgramName.size() - 50, ' '), 0);
-  NormalColours(console);
-  WriteChar(screen, 186, 0);
-  WriteChar(screen, 204, 0);
-  for (int i = 0; i < 78; ++i) WriteChar(screen, 205, 0);
-  WriteChar(screen, 185, 0);
-  for (int row = 4; row <= 24; ++row) {
-    console.MoveCursor(1, row);
-    WriteChar(screen, 186, 0);
-    console.MoveCursor(80, row);
-    WriteChar(screen, 186, 0);
-  }
-}
+void NormalColours(Console& console) { console.SetAttribute(Console::kStartupAttribute); }
 
 void ShowMessage(Console& console, std::string_view text) {
   OpenStatusLine(console);
-  WriteChar(console.Screen(), 7, 0);
-  WriteChar(console.Screen(), 7, 0);
+  WriteChar(console.Screen(), cp437::kBell, 0);
+  WriteChar(console.Screen(), cp437::kBell, 0);
   WriteCentred(console, text);
-  console.Wait(1500);
+  console.Wait(kMessageMilliseconds);
   console.ClearWindow();
   ReturnToWorkWindow(console);
 }
@@ -85,7 +59,7 @@ void AskYesNo(Console& console, std::string_view prompt, bool& answer) {
   WriteCentred(console, prompt);
   int code;
   do {
-    code = UpperCase(console.ReadKey());
+    code = keys::UpperCase(console.ReadKey());
   } while (code != 'J' && code != 'N');
   answer = code == 'J';
   console.ClearWindow();
@@ -103,17 +77,15 @@ void AskInteger(Console& console, std::string_view prompt, std::int16_t& value, 
       value = static_cast<std::int16_t>(parsed.Value);
       break;
     }
-    WriteChar(console.Screen(), 7, 0);
+    WriteChar(console.Screen(), cp437::kBell, 0);
   }
   console.ClearToEol();
   ReturnToWorkWindow(console);
 }
 
 void Beep(Console& console, std::uint16_t milliseconds) {
-  console.Silence();
-  console.Tone(400);
+  console.Tone(kBeepHz);
   console.Wait(milliseconds);
-  console.Silence();
 }
 
 }  // namespace merko

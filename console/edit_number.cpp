@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "console/cp437.h"
 #include "console/dialogs.h"
 #include "numeric/parse_real.h"
 
@@ -36,8 +37,8 @@ void EditNumber(Console& console, int column, int row, int width, int decimals, 
     if (parsed.ErrorPosition == 0 && stored) {
       break;
     }
-    WriteChar(screen, 7, 0);
-    WriteChar(screen, 7, 0);
+    WriteChar(screen, cp437::kBell, 0);
+    WriteChar(screen, cp437::kBell, 0);
   }
   console.MoveCursor(column, row);
   WriteReal(screen, value.Value(), width, decimals);

@@ -1,6 +1,7 @@
 #pragma once
 // The codes the PC keyboard reports: character codes of the control keys, and the scan codes
-// that follow a character code 0 for a key without a character of its own.
+// that follow a character code 0 for a key without a character of its own; and how a letter key
+// is taken in either case.
 
 #include <cstdint>
 
@@ -15,6 +16,11 @@ inline constexpr std::uint8_t kBackspace = 8;
 inline constexpr std::uint8_t kReturn = 13;
 inline constexpr std::uint8_t kCtrlS = 19;
 inline constexpr std::uint8_t kEscape = 27;
+
+// A letter key taken in either case: a to z give A to Z, every other code stays as it is.
+[[nodiscard]] constexpr int UpperCase(int code) {
+  return code >= 'a' && code <= 'z' ? code - 32 : code;
+}
 
 // Scan codes.
 inline constexpr std::uint8_t kScanEscape = 1;

@@ -1,6 +1,6 @@
 #pragma once
-// The fixed places of the 80 x 25 screen: the windows the program works in, and where the
-// elements of a system stand in the dialog window.
+// The fixed places of the 80 x 25 screen: the windows the program works in, where the elements
+// of a system and their headings stand in the dialog window, and where the report pause asks.
 
 namespace merko {
 
@@ -28,5 +28,16 @@ constexpr int GridColumn(int j) { return 7 * j + 2; }
 constexpr int GridRow(int i) { return i + 5; }
 inline constexpr int kGridFieldWidth = 6;
 inline constexpr int kGridDecimals = 2;
+// The grid's heading line, which the entry's heading replaces when a new system is typed.
+inline constexpr int kGridHeadingColumn = 7;
+inline constexpr int kGridHeadingRow = 2;
+// Above the fields, each column's label ("x1" to "x9", "b"), three columns into its field.
+inline constexpr int kGridLabelRow = 4;
+constexpr int GridLabelColumn(int j) { return GridColumn(j) + 3; }
+// Left of the fields, each equation's number.
+inline constexpr int kGridNumberColumn = 7;
+
+// The report pause's prompt stands from this window column of the cursor's row.
+inline constexpr int kPausePromptColumn = 50;
 
 }  // namespace merko

@@ -4,6 +4,7 @@
 
 #include "console/attributes.h"
 #include "console/cp437.h"
+#include "console/utf8.h"
 
 namespace merko {
 namespace {

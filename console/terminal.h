@@ -29,7 +29,6 @@ class Terminal {
   [[nodiscard]] virtual std::int64_t Milliseconds() = 0;
   virtual void Bell() = 0;
   virtual void Tone(int hz) = 0;
-  virtual void Silence() = 0;
   virtual void Wait(int milliseconds) = 0;
   // Switches the keyboard's Num Lock on where the platform allows it.
   virtual void EnableNumLock() {}

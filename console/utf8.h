@@ -1,8 +1,9 @@
 #pragma once
 // UTF-8, read strictly: the one decoder for the program's own texts and for what the keyboard
-// sends.
+// sends; and the one encoder for what goes to the terminal and the printer.
 
 #include <cstdint>
+#include <string>
 
 namespace merko {
 
@@ -30,5 +31,8 @@ class Utf8Decoder {
   std::uint8_t low_ = 0x80;
   std::uint8_t high_ = 0xBF;
 };
+
+// Appends the UTF-8 encoding of one code point.
+void AppendUtf8(std::string& out, char32_t ch);
 
 }  // namespace merko

@@ -31,7 +31,7 @@ void EnterSystem(Console& console, Matrix& matrix, std::int16_t& n) {
       matrix[i][j] = Real6{};
     }
   }
-  AskInteger(console, kCountPrompt, n, 0, 9);
+  AskInteger(console, kCountPrompt, n, 0, kMaxVariables);
   if (n < 2) {
     return;
   }
@@ -39,7 +39,7 @@ void EnterSystem(Console& console, Matrix& matrix, std::int16_t& n) {
   NormalColours(console);
   console.SetWindow(kDialogWindow);
   ShowSystem(console, matrix, n);
-  console.MoveCursor(7, 2);
+  console.MoveCursor(kGridHeadingColumn, kGridHeadingRow);
   WriteText(console.Screen(), kEntryHeading, 0);
   WriteNewLine(console.Screen());
   CheckIo(places::kEntryHeading);
@@ -54,7 +54,7 @@ void EnterSystem(Console& console, Matrix& matrix, std::int16_t& n) {
       EditNumber(console, GridColumn(j), GridRow(i), kGridFieldWidth, kGridDecimals, matrix[i][j]);
     }
   }
-  Beep(console, 300);
+  Beep(console, kBeepMilliseconds);
 }
 
 }  // namespace merko

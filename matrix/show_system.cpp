@@ -10,7 +10,7 @@ const char* const kHeading = "Das lineare Gleichungssystem lautet:";
 
 }  // namespace
 
-void ShowSystem(Console& console, Matrix matrix, std::int16_t n) {
+void ShowSystem(Console& console, const Matrix& matrix, std::int16_t n) {
   // A count above 9 can only come from a foreign task record; the matrix has no room for it, so
   // it is no system to show.
   if (n <= 1 || n > kMaxVariables) {
@@ -19,17 +19,17 @@ void ShowSystem(Console& console, Matrix matrix, std::int16_t n) {
   }
   TextChannel& screen = console.Screen();
   console.ClearWindow();
-  console.MoveCursor(7, 2);
+  console.MoveCursor(kGridHeadingColumn, kGridHeadingRow);
   WriteText(screen, kHeading, 0);
   for (int j = 1; j <= n; ++j) {
-    console.MoveCursor(GridColumn(j) + 3, 4);
+    console.MoveCursor(GridLabelColumn(j), kGridLabelRow);
     WriteChar(screen, 'x', 0);
     WriteInteger(screen, j, 1);
   }
-  console.MoveCursor(GridColumn(n + 1) + 3, 4);
+  console.MoveCursor(GridLabelColumn(n + 1), kGridLabelRow);
   WriteChar(screen, 'b', 0);
   for (int i = 1; i <= n; ++i) {
-    console.MoveCursor(7, GridRow(i));
+    console.MoveCursor(kGridNumberColumn, GridRow(i));
     WriteInteger(screen, i, 1);
   }
   for (int i = 1; i <= n; ++i) {

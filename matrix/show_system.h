@@ -16,6 +16,6 @@ inline constexpr std::string_view kNoSystemWithBlank = "Bitte zuerst eine Matrix
 inline constexpr std::string_view kNoSystem =
     kNoSystemWithBlank.substr(0, kNoSystemWithBlank.size() - 1);
 
-void ShowSystem(Console& console, Matrix matrix, std::int16_t n);
+void ShowSystem(Console& console, const Matrix& matrix, std::int16_t n);
 
 }  // namespace merko

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <utility>
 
+#include "console/cp437.h"
 #include "console/io_error.h"
-#include "console/printable_text.h"
 #include "platform/cups_library.h"
 
 namespace merko {

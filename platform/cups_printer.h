@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/output_channel.h"
+#include "console/printer.h"
 
 namespace merko {
 

@@ -34,7 +34,6 @@ class NcursesTerminal final : public Terminal {
   [[nodiscard]] std::int64_t Milliseconds() override;
   void Bell() override;
   void Tone(int hz) override;
-  void Silence() override {}
   void Wait(int milliseconds) override;
   void EnableNumLock() override;
 

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "console/output_channel.h"
+#include "console/printer.h"
 
 namespace merko {
 

@@ -8,7 +8,7 @@
 
 #include "console/cp437.h"
 #include "console/dialogs.h"
-#include "console/output_channel.h"
+#include "console/report_pause.h"
 #include "matrix/list_matrix.h"
 #include "numeric/real6_math.h"
 #include "solver/solver_places.h"
@@ -29,9 +29,6 @@ const std::string kAddition2 = ")-fachen ";
 const std::string kAddition3 = "der ";
 const std::string kAddition4 = "-ten zur ";
 const std::string kAddition5 = "-ten Zeile:";
-
-constexpr std::uint8_t kBell = 7;
-constexpr std::uint16_t kLastColumnBeep = 300;
 
 // A pivot below this share of its column's largest entry is exchanged like a zero one.
 constexpr Extended kPivotShare = 0x1p-10L;
@@ -84,7 +81,7 @@ class Trace {
   void Exchange(int r, int q) {
     TextChannel& out = report_.OutputChannel;
     EndLine(out, places::kTraceExchangeOpening);
-    WriteChar(out, kBell, 0);
+    WriteChar(out, cp437::kBell, 0);
     WriteInteger(out, r, 4);
     WriteText(out, kExchange1, 0);
     WriteInteger(out, q, 0);
@@ -107,7 +104,7 @@ class Trace {
     EndLine(out, places::kTraceAddition);
     ListMatrix(out, matrix_, n_);
     // The last row operation of a run is the only one with row n - 1 as its pivot row.
-    if (r == n_ - 1) Beep(console_, kLastColumnBeep);
+    if (r == n_ - 1) Beep(console_, kBeepMilliseconds);
     PauseForReturn(console_, report_.OutputKind, out);
   }
 

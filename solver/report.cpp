@@ -42,10 +42,6 @@ const std::string kSetSide = " \xB3     ";
 const std::string kSetBottomRight = " \xD9     ";
 const std::string kSetX = "      x = ";
 const std::string kPlus = " + ";
-constexpr std::uint8_t kTopLeft = 218;
-constexpr std::uint8_t kVertical = 179;
-constexpr std::uint8_t kBottomLeft = 192;
-constexpr std::uint8_t kArrow = 26;
 constexpr std::uint8_t kFirstParameter = 'r';
 
 class ReportWriter {
@@ -63,14 +59,14 @@ class ReportWriter {
     WriteNewLine(out_);
     CheckIo(place);
   }
-  [[nodiscard]] bool OnScreen() const { return kind_ == 'B'; }
+  [[nodiscard]] bool OnScreen() const { return kind_ == OutputKind::Screen; }
   [[nodiscard]] TextChannel& Channel() { return out_; }
 
   // The arrow that points at the line of "x =", written only on the screen; blanks on paper.
   void Arrow(std::string_view screenTail, std::string_view printerText) {
     if (OnScreen()) {
       Text(kIndent);
-      Char(kArrow);
+      Char(cp437::kRightArrow);
       Text(screenTail);
     } else {
       Text(printerText);
@@ -79,7 +75,7 @@ class ReportWriter {
 
  private:
   TextChannel& out_;
-  char kind_;
+  OutputKind kind_;
 };
 
 void WriteSolutionColumn(ReportWriter& w, const Vector& x, int n, int decimals) {
@@ -120,7 +116,7 @@ void WriteSolutionSet(ReportWriter& w, const Matrix& basis, int n, int k) {
 
   w.Text(kIndent);
   for (int r = 0; r <= k; ++r) {
-    w.Char(kTopLeft, 5);
+    w.Char(cp437::kTopLeft, 5);
     w.Text("        ");
     w.Text(kSetTopRight);
   }
@@ -128,7 +124,7 @@ void WriteSolutionSet(ReportWriter& w, const Matrix& basis, int n, int k) {
 
   w.Arrow("   ", kBlanks10);
   for (int r = 0; r <= k; ++r) {
-    w.Char(kVertical);
+    w.Char(cp437::kVertical);
     w.Real(basis[r][1], 8, 3);
     w.Text(kSetSide);
   }
@@ -136,14 +132,14 @@ void WriteSolutionSet(ReportWriter& w, const Matrix& basis, int n, int k) {
 
   w.Text(kSetX);
   for (int r = 0; r < k; ++r) {
-    w.Char(kVertical);
+    w.Char(cp437::kVertical);
     w.Real(basis[r][2], 8, 3);
     w.Text(kRightSide);
     w.Text(kPlus);
     w.Char(static_cast<std::uint8_t>(kFirstParameter + r));
     w.Text(" ");
   }
-  w.Char(kVertical);
+  w.Char(cp437::kVertical);
   w.Real(basis[k][2], 8, 3);
   w.Text(kRightSide);
   w.EndLine(places::kReportSetSecondRow);
@@ -151,7 +147,7 @@ void WriteSolutionSet(ReportWriter& w, const Matrix& basis, int n, int k) {
   for (int i = 3; i <= n; ++i) {
     w.Text(kBlanks10);
     for (int r = 0; r <= k; ++r) {
-      w.Char(kVertical);
+      w.Char(cp437::kVertical);
       w.Real(basis[r][i], 8, 3);
       w.Text(kSetSide);
     }
@@ -160,7 +156,7 @@ void WriteSolutionSet(ReportWriter& w, const Matrix& basis, int n, int k) {
 
   w.Text(kBlanks10);
   for (int r = 0; r <= k; ++r) {
-    w.Char(kBottomLeft);
+    w.Char(cp437::kBottomLeft);
     w.Text("        ");
     w.Text(kSetBottomRight);
   }
@@ -230,7 +226,7 @@ void ReportSolution(Console& console, const ReportSettings& report, const Matrix
     w.Text(kExactResult);
     CheckIo(places::kReportExactNote);
   }
-  if (report.OutputKind == 'D') w.EndLine(places::kReportPrinterEnd);
+  if (report.OutputKind == OutputKind::Printer) w.EndLine(places::kReportPrinterEnd);
 }
 
 }  // namespace merko

@@ -2,19 +2,20 @@
 // What the elimination trace and the solution report read from the program state: the channel
 // they write to and the switches of this solve. Handed down explicitly by the solve command.
 
+#include "console/output_kind.h"
 #include "console/text_channel.h"
 
 namespace merko {
 
 struct ReportSettings {
   TextChannel& OutputChannel;
-  char OutputKind;  // 'B' screen, 'D' printer
+  merko::OutputKind OutputKind;
   bool SingleStep;
   // The decimals of a single solution when the report is not to ask for them in the status line
   // (0 to 18); -1 asks. The single-step trace always shows 6.
   int Decimals = -1;
 
-  [[nodiscard]] bool PrinterOn() const { return OutputKind == 'D'; }
+  [[nodiscard]] bool PrinterOn() const { return OutputKind == OutputKind::Printer; }
 };
 
 }  // namespace merko

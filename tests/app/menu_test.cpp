@@ -177,7 +177,7 @@ TEST_F(MenuTest, CommandsStartInTheWorkWindowWithTheNormalAttribute) {
   EXPECT_EQ(cursorRow, 1);
   // F9 with no printer attached: the message, and the printer stays off.
   EXPECT_FALSE(state.OutputChannel.PrinterOn());
-  EXPECT_EQ(state.OutputChannel.OutputKind(), 'B');
+  EXPECT_EQ(state.OutputChannel.OutputKind(), OutputKind::Screen);
   EXPECT_EQ(StatusRow(), kKeyLineOff + " ");
 }
 

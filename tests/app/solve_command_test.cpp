@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "console/printable_text.h"
+#include "console/cp437.h"
 #include "numeric/parse_real.h"
 #include "support/scripted_terminal.h"
 #include "support/table.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/solve_command.h"
-#include "console/printable_text.h"
+#include "console/cp437.h"
 #include "store/store_fixture.h"
 #include "support/scripted_terminal.h"
 #include "tests/solver/solver_support.h"

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "console/utf8.h"
+
 namespace merko {
 namespace {
 
@@ -29,6 +31,13 @@ TEST(Cp437, ProgramTextsConvert) {
   }
   EXPECT_EQ(glyphs, "┌─┐│└┘→");
   EXPECT_EQ(Cp437FromUtf8("€"), "?");
+}
+
+TEST(PrintableText, BoxCharactersAndUmlautsBecomeUnicodeLineEndsStay) {
+  EXPECT_EQ(PrintableText("L\x94sung \xDA\xBF\xB3\xC0\xD9 \x84\x8E\x81\xE1\r\n"),
+            "Lösung ┌┐│└┘ äÄüß\r\n");
+  EXPECT_EQ(PrintableText("\a   1-te"), "\a   1-te");
+  EXPECT_EQ(PrintableText(""), "");
 }
 
 }  // namespace

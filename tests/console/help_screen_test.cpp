@@ -58,7 +58,7 @@ class HelpScreenTest : public ::testing::Test {
   void ShowOverOldScreen() {
     console.SetAttribute(0x1E);
     for (int i = 0; i < 80 * 25 - 1; ++i) console.Put("#");
-    console.SetAttribute(console.StartupAttribute());
+    console.SetAttribute(Console::kStartupAttribute);
     console.SetWindow(2, 4, 79, 24);
     ShowHelp(console);
   }

@@ -229,7 +229,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   merko::Console console(terminal);
   console.SetWindow(2, 4, 79, 24);
   CapturedChannel channel;
-  const merko::ReportSettings report{channel, printer ? 'D' : 'B', singleStep};
+  const merko::ReportSettings report{
+      channel, printer ? merko::OutputKind::Printer : merko::OutputKind::Screen, singleStep};
 
   Matrix a = input;
   try {

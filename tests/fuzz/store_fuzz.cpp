@@ -38,8 +38,8 @@
 #include <string>
 #include <vector>
 
+#include "app/frame.h"
 #include "console/console.h"
-#include "console/dialogs.h"
 #include "console/io_error.h"
 #include "fuzz/fuzz_check.h"
 #include "numeric/matrix.h"

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "console/console.h"
+#include "console/report_channel.h"
 #include "solver/back_substitute.h"
 #include "solver/classify.h"
 #include "solver/eliminate.h"
@@ -21,7 +22,7 @@ TEST(SolverBadInput, RandomBytesAreSolvedOrStoppedButNeverCrash) {
   testing::RecordingPrinter printer;
   ReportChannel channel{console, printer};
   channel.BindToPrinter();
-  const ReportSettings report{channel, 'D', true};
+  const ReportSettings report{channel, OutputKind::Printer, true};
   std::mt19937_64 rng(7);
   std::uniform_int_distribution<int> byte(0, 255);
   std::uniform_int_distribution<int> order(2, 9);

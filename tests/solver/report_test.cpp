@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "console/printable_text.h"
+#include "console/cp437.h"
+#include "console/report_channel.h"
 #include "solver/classify.h"
 #include "support/row_image.h"
 #include "support/scripted_terminal.h"
@@ -74,14 +75,14 @@ class ReportTest : public ::testing::Test {
   std::string Printed(const Matrix& reduced, int n, const Vector& x, const Matrix& basis,
                       bool singleStep) {
     channel.BindToPrinter();
-    ReportSolution(console, {channel, 'D', singleStep}, entered, reduced,
+    ReportSolution(console, {channel, OutputKind::Printer, singleStep}, entered, reduced,
                    static_cast<std::int16_t>(n), Verdict(reduced, n), x, basis);
     return PrintableText(printer.Job);
   }
   void OnScreen(const Matrix& reduced, int n, const Vector& x, const Matrix& basis,
                 bool singleStep) {
     channel.BindToScreen();
-    ReportSolution(console, {channel, 'B', singleStep}, entered, reduced,
+    ReportSolution(console, {channel, OutputKind::Screen, singleStep}, entered, reduced,
                    static_cast<std::int16_t>(n), Verdict(reduced, n), x, basis);
   }
   // A row of the work window, columns 1 to 78.
@@ -149,8 +150,8 @@ TEST_F(ReportTest, DecimalsSetTheFieldWidth) {
     ReportChannel channel(console, paper);
     channel.BindToPrinter();
     term.Line(c.Typed);
-    ReportSolution(console, {channel, 'D', false}, entered, ReducedWith(2, 0), 2, {0, false},
-                   VectorOf({0.5L, -2.25L}), {});
+    ReportSolution(console, {channel, OutputKind::Printer, false}, entered, ReducedWith(2, 0), 2,
+                   {0, false}, VectorOf({0.5L, -2.25L}), {});
     const std::string text = PrintableText(paper.Job);
     const std::string blanks = Blanks(static_cast<int>(c.First.size()));
     std::string want = "      Der Lösungsvektor ist: \r\n\r\n";

@@ -106,7 +106,7 @@ class ResidueTable : public ::testing::TestWithParam<ResidueCase> {
  protected:
   testing::ScriptedTerminal term;
   Console console{term};
-  ReportSettings quiet{console.Screen(), 'B', false};
+  ReportSettings quiet{console.Screen(), OutputKind::Screen, false};
 };
 
 TEST_P(ResidueTable, GetsTheExactVerdictAndSolution) {

@@ -22,7 +22,7 @@ class SolverRounding : public ::testing::Test {
  protected:
   testing::ScriptedTerminal term;
   Console console{term};
-  ReportSettings quiet{console.Screen(), 'B', false};
+  ReportSettings quiet{console.Screen(), OutputKind::Screen, false};
 };
 
 TEST_F(SolverRounding, RowOperationUsesTheStoredFactorAndClearsThePivotColumnExactly) {

@@ -68,7 +68,7 @@ class SolverProperty : public ::testing::Test {
  protected:
   testing::ScriptedTerminal term;
   Console console{term};
-  ReportSettings quiet{console.Screen(), 'B', false};
+  ReportSettings quiet{console.Screen(), OutputKind::Screen, false};
   std::mt19937_64 rng{20240229};
 
   long long Uniform(long long low, long long high) {

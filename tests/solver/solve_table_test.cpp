@@ -152,7 +152,7 @@ class SolveTable : public ::testing::TestWithParam<SolveCase> {
  protected:
   testing::ScriptedTerminal term;
   Console console{term};
-  ReportSettings quiet{console.Screen(), 'B', false};
+  ReportSettings quiet{console.Screen(), OutputKind::Screen, false};
 };
 
 TEST_P(SolveTable, ReducesClassifiesAndSolves) {

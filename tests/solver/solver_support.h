@@ -1,14 +1,12 @@
 #pragma once
-// Shared pieces of the solver tests: systems written as rows of numbers, and a printer that
+// Shared pieces of the solver tests: systems written as rows of numbers, and the printer that
 // records what it is given.
 
-#include <cstdint>
-#include <string>
-#include <string_view>
+#include <cstddef>
 #include <vector>
 
-#include "console/output_channel.h"
 #include "numeric/matrix.h"
+#include "support/recording_printer.h"
 
 namespace merko::testing {
 
@@ -21,49 +19,5 @@ inline Matrix SystemOf(const std::vector<std::vector<long double>>& rows) {
   }
   return m;
 }
-
-// Ready unless told otherwise; keeps every write of the open job and every finished job, and
-// forgets a job thrown away.
-class RecordingPrinter final : public Printer {
- public:
-  std::uint8_t StatusByte = kPrinterReady;
-  int FailAtWrite = 0;  // the 1-based write that fails with FailCode; 0: none fails
-  int FailCode = 160;
-  int FinishCode = 0;
-
-  std::vector<std::string> Writes;  // every write of the open job, as given (CP437)
-  std::string Job;                  // the open job's text
-  std::vector<std::string> Jobs;    // finished jobs
-  int StatusCalls = 0;
-  int FinishCalls = 0;
-  int DropCalls = 0;
-
-  std::uint8_t Status() override {
-    ++StatusCalls;
-    return StatusByte;
-  }
-  int Write(std::string_view text) override {
-    ++writeCount_;
-    if (writeCount_ == FailAtWrite) return FailCode;
-    Writes.emplace_back(text);
-    Job += text;
-    return 0;
-  }
-  int Finish() override {
-    ++FinishCalls;
-    if (!Writes.empty()) Jobs.push_back(Job);
-    Writes.clear();
-    Job.clear();
-    return FinishCode;
-  }
-  void Drop() override {
-    ++DropCalls;
-    Writes.clear();
-    Job.clear();
-  }
-
- private:
-  int writeCount_ = 0;
-};
 
 }  // namespace merko::testing

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "console/printable_text.h"
+#include "console/cp437.h"
+#include "console/report_channel.h"
 #include "numeric/parse_real.h"
 #include "solver/eliminate.h"
 #include "support/scripted_terminal.h"
@@ -46,7 +47,7 @@ class TraceTest : public ::testing::Test {
   std::string Printed(const std::vector<std::vector<long double>>& system, bool singleStep) {
     channel.BindToPrinter();
     Matrix m = SystemOf(system);
-    EXPECT_TRUE(Eliminate(console, {channel, 'D', singleStep}, m,
+    EXPECT_TRUE(Eliminate(console, {channel, OutputKind::Printer, singleStep}, m,
                           static_cast<std::int16_t>(system.size())));
     return PrintableText(printer.Job);
   }
@@ -148,7 +149,7 @@ TEST_F(TraceTest, ARemainderStoredAsZeroIsExchangedLikeAZero) {
     for (int j = 0; j < 4; ++j) m[i + 1][j + 1] = ToReal6(ParseReal(typed[i][j]).Value);
   }
   channel.BindToPrinter();
-  ASSERT_TRUE(Eliminate(console, {channel, 'D', true}, m, 3));
+  ASSERT_TRUE(Eliminate(console, {channel, OutputKind::Printer, true}, m, 3));
   EXPECT_EQ(PrintableText(printer.Job),
             kTitle +
                 "   0.10   0.20   0.30  │   0.60\r\n"
@@ -234,7 +235,7 @@ TEST_F(TraceTest, WithoutSingleStepThePrinterGetsOnlyTheTitle) {
 TEST_F(TraceTest, OnTheScreenWithoutSingleStepNothingIsWritten) {
   WriteText(console.Screen(), "alter Inhalt", 0);
   Matrix m = SystemOf({{2, 1, 3}, {1, 3, 5}});
-  ASSERT_TRUE(Eliminate(console, {channel, 'B', false}, m, 2));
+  ASSERT_TRUE(Eliminate(console, {channel, OutputKind::Screen, false}, m, 2));
   for (int row = 4; row <= 23; ++row)
     EXPECT_EQ(RowText(console.Model(), row, 2, 79), std::string(78, ' '));
   EXPECT_EQ(console.CursorRow(), 1);
@@ -252,7 +253,7 @@ TEST_F(TraceTest, OnTheScreenEachStepPausesAndTheLastRowOperationBeepsFirst) {
   };
   term.Then(atPause(6)).Return().Then(atPause(11)).Return();
   Matrix m = SystemOf({{2, 1, 3}, {1, 3, 5}});
-  ASSERT_TRUE(Eliminate(console, {channel, 'B', true}, m, 2));
+  ASSERT_TRUE(Eliminate(console, {channel, OutputKind::Screen, true}, m, 2));
 
   EXPECT_EQ(tonesAtPause, (std::vector<std::size_t>{0, 1}));
   EXPECT_EQ(promptRows, std::vector<std::string>(2, " Weiter mit < RETURN > !! "));
@@ -274,7 +275,7 @@ TEST_F(TraceTest, OnTheScreenEachStepPausesAndTheLastRowOperationBeepsFirst) {
 TEST_F(TraceTest, OnTheScreenTheExchangeLineRingsTheBell) {
   term.Return().Return().Return().Return();
   Matrix m = SystemOf({{0, 1, 1, 2}, {0, 2, 1, 3}, {1, 1, 1, 3}});
-  ASSERT_TRUE(Eliminate(console, {channel, 'B', true}, m, 3));
+  ASSERT_TRUE(Eliminate(console, {channel, OutputKind::Screen, true}, m, 3));
   EXPECT_EQ(term.Bells().size(), 2u);
   EXPECT_EQ(term.KeysLeft(), 0u);
 }
@@ -282,7 +283,7 @@ TEST_F(TraceTest, OnTheScreenTheExchangeLineRingsTheBell) {
 TEST_F(TraceTest, EscapeEndsAPauseWithoutALineEndAndTheTraceGoesOn) {
   term.Escape().Return();
   Matrix m = SystemOf({{2, 1, 3}, {1, 3, 5}});
-  ASSERT_TRUE(Eliminate(console, {channel, 'B', true}, m, 2));
+  ASSERT_TRUE(Eliminate(console, {channel, OutputKind::Screen, true}, m, 2));
   // The column line follows the standing prompt in its row from window column 76 and wraps.
   EXPECT_EQ(RowText(console.Model(), 6, 51, 79), " Weiter mit < RETURN > !!    ");
   EXPECT_EQ(RowText(console.Model(), 7, 2, 10), "Erzeugung");

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "console/cp437.h"
+#include "console/utf8.h"
 #include "matrix/show_system.h"
 #include "store/store_fixture.h"
 

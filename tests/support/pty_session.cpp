@@ -22,7 +22,7 @@
 #include <thread>
 #include <tuple>
 
-#include "console/cp437.h"
+#include "console/utf8.h"
 
 #ifdef MERKO_HAVE_VTERM
 #include <vterm.h>

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "console/cp437.h"
+#include "console/utf8.h"
 
 namespace merko::testing {
 

@@ -42,7 +42,6 @@ class ScriptedTerminal final : public Terminal {
   [[nodiscard]] std::int64_t Milliseconds() override { return now_; }
   void Bell() override { bells_.push_back(now_); }
   void Tone(int hz) override { tones_.push_back({hz, now_}); }
-  void Silence() override {}
   void Wait(int milliseconds) override;
   void EnableNumLock() override { numLock_ = true; }
 

@@ -1,10 +1,6 @@
-#include "console/output_channel.h"
+#include "console/report_channel.h"
 
-#include "console/attributes.h"
-#include "console/console_places.h"
-#include "console/cp437.h"
 #include "console/dialogs.h"
-#include "console/keys.h"
 
 namespace merko {
 
@@ -39,26 +35,6 @@ void SwitchPrinter(Console& console, bool printerOn, ReportChannel& channel) {
   } else {
     channel.BindToScreen();
   }
-  channel.Open();
-}
-
-void PauseForReturn(Console& console, char outputKind, TextChannel& channel) {
-  if (outputKind == 'B') {
-    console.SetAttribute(kPromptAttribute);
-    console.MoveCursor(50, console.CursorRow());
-    WriteText(console.Screen(), " Weiter mit < RETURN > !! ", 0);
-    CheckIo(places::kPausePrompt);
-    console.SetAttribute(kBrightAttribute);
-    int code;
-    do {
-      code = console.ReadKey();
-    } while (code != keys::kReturn && code != keys::kEscape);
-    if (code == keys::kEscape) return;
-    console.MoveCursor(50, console.CursorRow());
-    console.ClearToEol();
-  }
-  WriteNewLine(channel);
-  CheckIo(places::kPauseNewLine);
 }
 
 }  // namespace merko
