@@ -9,7 +9,8 @@ namespace merko {
 namespace {
 
 constexpr std::string_view kUsage =
-    "merko 2.0 - löst lineare Gleichungssysteme mit 2 bis 9 Variablen\n"
+    "merko " MERKO_VERSION
+    " - löst lineare Gleichungssysteme mit 2 bis 9 Variablen\n"
     "            solves systems of linear equations with 2 to 9 variables\n"
     "\n"
     "Aufruf / usage:  merko [OPTION]\n"
@@ -34,7 +35,7 @@ constexpr std::string_view kUsage =
     "Daten / data:  MERKO.DAT im aktuellen Verzeichnis / in the current directory\n"
     "Handbuch / manual:  man merko\n";
 
-constexpr std::string_view kVersion = "merko 2.0\n";
+constexpr std::string_view kVersion = "merko " MERKO_VERSION "\n";
 
 constexpr std::string_view kUnknownArgument = "merko: unbekanntes Argument / unknown argument: ";
 constexpr std::string_view kMissingArgument =

@@ -8,7 +8,7 @@
 namespace merko {
 namespace {
 
-const std::string kProgramName = "MERKO 2.0";
+const std::string kProgramName = "MERKO " MERKO_VERSION;
 const std::string kTitle = "Lineare Algebra - MERKOscher Algorithmus";
 
 }  // namespace

@@ -15,7 +15,7 @@ const std::array<std::string, 20>& HelpLines() {
   static const std::array<std::string, 20> kLines = {
       " MERKO - Algorithmus"_cp437,
       " zur Lösung linearer Gleichungssysteme bis Dimension 9."_cp437,
-      " MERKO 2.0 - Elimination mit Zeilentausch und Rückwärtseinsetzen"_cp437,
+      " MERKO " MERKO_VERSION " - Elimination mit Zeilentausch und Rückwärtseinsetzen"_cp437,
       ""_cp437,
       " F1- Dieser Hilfebildschirm"_cp437,
       " F2- Speichern des aktuellen LGS (Bezeichnung bis 32 Stellen)"_cp437,

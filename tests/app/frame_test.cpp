@@ -26,7 +26,8 @@ TEST(Frame, MatchesTheScreenLayout) {
         return s;
       }() + "╗");
   EXPECT_EQ(RowText(m, 2),
-            "║MERKO 2.0          Lineare Algebra - MERKOscher Algorithmus                   ║");
+            "║MERKO " MERKO_VERSION
+            "          Lineare Algebra - MERKOscher Algorithmus                   ║");
   EXPECT_EQ(RowText(m, 3).substr(0, 3), "╠");
   EXPECT_EQ(RowText(m, 3, 80, 80), "╣");
   std::vector<std::uint8_t> row2 = RowAttributes(m, 2);

@@ -388,7 +388,7 @@ TEST_F(ProgramTest, StartsWithFrameAndKeyLineAndCreatesAnEmptyTaskFile) {
   });
   term.Escape().Type("j");
   EXPECT_EQ(RunProgram(console, printer), 0);
-  EXPECT_EQ(title, "MERKO 2.0          Lineare Algebra - MERKOscher Algorithmus");
+  EXPECT_EQ(title, "MERKO " MERKO_VERSION "          Lineare Algebra - MERKOscher Algorithmus");
   EXPECT_EQ(keys, kKeyLineOff + " ");
   EXPECT_TRUE(term.NumLockEnabled());
   EXPECT_EQ(dir.Listing(), "MERKO.DAT");

@@ -77,10 +77,10 @@ inline void ExpectBlankWorkArea(const PtySession& session) {
 inline void ExpectStartupScreen(const PtySession& session) {
   SCOPED_TRACE("the screen:\n" + session.ScreenText());
   EXPECT_EQ(session.RowText(1, 1, 80), "╔" + Repeat("═", 78) + "╗");
-  EXPECT_EQ(
-      session.RowText(2, 1, 80),
-      "║MERKO 2.0" + Blanks(10) + "Lineare Algebra - MERKOscher Algorithmus" + Blanks(19) + "║");
-  EXPECT_EQ(session.RowText(2, 2, 10), "MERKO 2.0");
+  EXPECT_EQ(session.RowText(2, 1, 80), "║MERKO " MERKO_VERSION + Blanks(10) +
+                                           "Lineare Algebra - MERKOscher Algorithmus" + Blanks(19) +
+                                           "║");
+  EXPECT_EQ(session.RowText(2, 2, 10), "MERKO " MERKO_VERSION);
   EXPECT_EQ(session.RowText(2, 21, 60), "Lineare Algebra - MERKOscher Algorithmus");
   EXPECT_EQ(session.RowText(3, 1, 80), "╠" + Repeat("═", 78) + "╣");
   ExpectBlankWorkArea(session);
