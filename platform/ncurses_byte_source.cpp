@@ -130,14 +130,18 @@ bool NcursesByteSource::TakeResize() {
   return true;
 }
 
+bool NcursesByteSource::TakeResumption() {
+  if (resumed_ == nullptr || *resumed_ == 0) return false;
+  *resumed_ = 0;
+  FollowWindowSize();
+  return true;
+}
+
 int NcursesByteSource::Read() {
   if (TakeResize()) return UnitValue(KeyUnit::Resize);
   errno = 0;
   const int value = wgetch(stdscr);
-  if (resumed_ != nullptr && *resumed_ != 0) {
-    *resumed_ = 0;
-    // The shell had the terminal meanwhile, and the window may have changed with it.
-    FollowWindowSize();
+  if (TakeResumption()) {
     if (value != ERR) pending_.push_back(UnitOf(value));
     return UnitValue(KeyUnit::Resume);
   }

@@ -43,6 +43,11 @@ class NcursesByteSource final : public ByteSource {
   int GetWithin(int milliseconds) override;
   void Unget(int unit) override { pending_.push_back(unit); }
 
+  // True once after the program has run again since the last key read or call: the suspension
+  // handler's flag is taken, so that the next read does not report Resume a second time, and
+  // ncurses is given the window's size, which may have changed while the shell had the terminal.
+  bool TakeResumption();
+
  private:
   int Read();
   bool TakeResize();
