@@ -47,11 +47,13 @@ perf script -i "$data" -F comm,pid,time,event,trace --ns 2>/dev/null | awk '
   }
   END {
     printf "  %-12s %6s %18s %18s %14s %12s\n", "program", "keys", "read to 1st write", "read to last write", "in the writes", "writes/key"
+    fflush()
     for (k in n) {
       if (n[k] < 100) continue
       split(k, name, " ")
       printf "  %-12s %6d %15.1f us %15.1f us %11.1f us %12.2f\n", name[1], n[k],
         median(first, k, n[k]) * 1e6, median(last, k, n[k]) * 1e6,
-        median(inWrites, k, n[k]) * 1e6, count[k] / n[k]
+        median(inWrites, k, n[k]) * 1e6, count[k] / n[k] | "sort"
     }
+    close("sort")
   }'
