@@ -13,10 +13,13 @@ LAYERS := build/layers
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all run test deps install bench fuzz clean picture layers lint
+.PHONY: all run test deps deps-test deps-lint deps-bench deps-fuzz install bench fuzz clean \
+  picture layers lint
 
-# Every target that builds first installs what the build needs (tools/install-deps.sh); the
-# configure stamps wait for it, also under make -j.
+# Every target that builds first installs what it needs (tools/install-deps.sh): building and
+# running the program need the packages of `deps` alone, and the tests, the lint, the benchmarks
+# and the fuzz targets each add their own set. The configure stamps wait for it, also under
+# make -j.
 all: deps $(RELEASE)/stamp
 	cmake --build $(RELEASE)
 
@@ -25,19 +28,34 @@ $(RELEASE)/stamp: CMakeLists.txt | deps
 	  -DCMAKE_INSTALL_PREFIX=$(PREFIX)
 	touch $@
 
+# The program's screen hides whatever came before it: the run directory is named on the line just
+# before it starts and again once it has ended, also by Ctrl-C.
 run: all
+	@mkdir -p $(RUN)
 	@echo "merko runs in $(RUN)/, its task file is $(RUN)/MERKO.DAT"
-	mkdir -p $(RUN)
-	cd "$(RUN)" && "$(CURDIR)/$(RELEASE)/merko"
+	@cd "$(RUN)" && trap : INT && "$(CURDIR)/$(RELEASE)/merko"; status=$$?; \
+	  echo "merko ran in $(RUN)/, its task file is $(RUN)/MERKO.DAT"; exit $$status
 
 deps:
 	./tools/install-deps.sh
 
-$(DEBUG)/stamp: CMakeLists.txt | deps
+deps-test:
+	./tools/install-deps.sh test
+
+deps-lint:
+	./tools/install-deps.sh lint
+
+deps-bench:
+	./tools/install-deps.sh bench
+
+deps-fuzz:
+	./tools/install-deps.sh fuzz
+
+$(DEBUG)/stamp: CMakeLists.txt | deps-test
 	cmake -S . -B $(DEBUG) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Debug -DMERKO_SANITIZE=ON
 	touch $@
 
-test: deps $(DEBUG)/stamp
+test: deps-test $(DEBUG)/stamp
 	cmake --build $(DEBUG) -j $(JOBS)
 	ctest --test-dir $(DEBUG) --output-on-failure -j $(JOBS)
 
@@ -55,32 +73,31 @@ layers: deps $(LAYERS)/stamp
 # header on its own (the lint build, compiled for its diagnostics only), and clang-tidy; the
 # compiler and clang-tidy run side by side. tools/lint.sh lists the lint build's objects with
 # Ninja, so that build always uses it.
-$(LINT)/stamp: CMakeLists.txt | deps
+$(LINT)/stamp: CMakeLists.txt | deps-lint
 	cmake -S . -B $(LINT) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMERKO_LINT=ON -DMERKO_BENCH=ON
 	touch $@
 
-lint: deps $(LINT)/stamp
+lint: deps-lint $(LINT)/stamp
 	./tools/lint.sh $(LINT) $(JOBS)
 
 # The README's picture: the real program in the test suite's terminal, drawn as SVG.
-picture: deps $(DEBUG)/stamp
+picture: deps-test $(DEBUG)/stamp
 	cmake --build $(DEBUG) -j $(JOBS) --target test_e2e
 	mkdir -p docs
 	MERKO_PICTURE_OUT=$(CURDIR)/docs/screen.svg ./$(DEBUG)/tests/test_e2e --gtest_filter='Picture.*'
 
 # The libFuzzer targets, built with clang, each run for FUZZ_SECONDS.
-$(FUZZ)/stamp: CMakeLists.txt | deps
+$(FUZZ)/stamp: CMakeLists.txt | deps-fuzz
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DMERKO_SANITIZE=ON -DMERKO_TESTS=OFF -DMERKO_FUZZ=ON
 	touch $@
 
-fuzz: deps $(FUZZ)/stamp
+fuzz: deps-fuzz $(FUZZ)/stamp
 	cmake --build $(FUZZ) -j $(JOBS)
 	./tests/fuzz/run_fuzz.sh $(FUZZ) $(FUZZ_SECONDS)
 
 # The benchmarks, optimised and without sanitizers; they print their figures and never fail.
-bench:
-	./tools/install-deps.sh --bench
+bench: deps-bench
 	cmake -S . -B $(BENCH) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Release -DMERKO_SANITIZE=OFF \
 	  -DMERKO_TESTS=OFF -DMERKO_BENCH=ON
 	cmake --build $(BENCH) -j $(JOBS) --target run_bench

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -150,6 +151,15 @@ std::string_view VersionText() { return kVersion; }
 StartDecision DecideStart(std::span<const std::string_view> arguments, bool inputIsTerminal,
                           bool outputIsTerminal) {
   if (!arguments.empty() && TextOption(arguments.front())) return DecideTextCommand(arguments);
+  // "--" ends the options. The program takes no other arguments: one after it is named as wrong.
+  if (const auto end = std::find(arguments.begin(), arguments.end(), "--");
+      end != arguments.end()) {
+    if (end + 1 != arguments.end()) {
+      return EndWith(kUsageErrorStatus, {},
+                     std::string(kUnknownArgument) + Quoted(end[1]) + "\n\n" + std::string(kUsage));
+    }
+    arguments = arguments.first(static_cast<std::size_t>(end - arguments.begin()));
+  }
   if (!arguments.empty()) {
     std::string_view option = arguments.front();
     bool help = option == "-h" || option == "--help";

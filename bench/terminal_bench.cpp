@@ -334,8 +334,14 @@ void PrintLatency(const Typing& t, int keys) {
   line("merko", t.Merko, t.MerkoCpuUs);
   line("nano", t.Nano, t.NanoCpuUs);
   double median = Percentile(t.Merko, 0.5), p99 = Percentile(t.Merko, 0.99);
-  std::printf("  target: median within 2x of the floor: %s; p99 under 1 ms: %s\n",
-              Verdict(median <= 2 * floorMedian), Verdict(p99 < 1000));
+  if (t.Nano.empty()) {
+    std::printf("  target: median at or below nano's: (nano not installed); p99 under 1 ms: %s\n",
+                Verdict(p99 < 1000));
+    return;
+  }
+  double nanoMedian = Percentile(t.Nano, 0.5);
+  std::printf("  target: median at or below nano's: %s (%.2f); p99 under 1 ms: %s\n",
+              Verdict(median <= nanoMedian), median / nanoMedian, Verdict(p99 < 1000));
 }
 
 void PrintBytes(const ByteFigures& b) {

@@ -94,6 +94,22 @@ bool DecodeTerminalKey(bool isNamedKey, std::uint32_t value, Key& key) {
   return true;
 }
 
+int KeypadCharacter(int finalByte) {
+  // ESC O p to ESC O y are the digits 0 to 9.
+  if (finalByte >= 'p' && finalByte <= 'y') return '0' + (finalByte - 'p');
+  switch (finalByte) {
+    case 'n': return '.';
+    case 'l': return ',';
+    case 'k': return '+';
+    case 'm': return '-';
+    case 'j': return '*';
+    case 'o': return '/';
+    case 'X': return '=';
+    case 'M': return '\r';
+    default: return -1;
+  }
+}
+
 int AltScanCode(int ch) {
   // The PC keyboard's scan codes of the letter keys, row by row, and of Alt with the digits.
   static constexpr std::array<std::uint8_t, 26> kLetters = {30, 48, 46, 32, 18, 33, 34, 35, 23,
@@ -132,9 +148,16 @@ KeyRead ReadTerminalKey(ByteSource& source, Key& key) {
         continue;
       }
       if (next == 'O') {
-        // SS3 and one final byte: a key sequence too; "O" alone is Alt-O.
+        // SS3 and one final byte: a key sequence too, of the keypad where the terminal type
+        // does not name that key; "O" alone is Alt-O.
         const int last = source.GetWithin(kEscapeDelay);
-        if (IsFinalByte(last)) continue;
+        if (IsFinalByte(last)) {
+          const int typed = KeypadCharacter(last);
+          if (typed >= 0 && DecodeTerminalKey(false, static_cast<std::uint32_t>(typed), key)) {
+            return KeyRead::Key;
+          }
+          continue;
+        }
         if (last != UnitValue(KeyUnit::Nothing)) source.Unget(last);
       }
       // Alt and a letter or digit is a key without a character code, as on the PC; other

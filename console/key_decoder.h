@@ -20,6 +20,12 @@ bool DecodeTerminalKey(bool isNamedKey, std::uint32_t value, Key& key);
 // The scan code of Alt with a letter or digit (PC keyboard), 0 for any other character.
 int AltScanCode(int ch);
 
+// What a key of the numeric keypad types in application keypad mode, told by the last byte of
+// its sequence ESC O `finalByte` as DEC's terminals spell it (and xterm, rxvt and tmux after them):
+// a digit, '.', ',', '+', '-', '*', '/' or '=', and Return ('\r') for the keypad's Enter. -1 for
+// a final byte that spells no such key; P to S are the function keys above the digits.
+[[nodiscard]] int KeypadCharacter(int finalByte);
+
 enum class KeyRead { Key, Resize, Resume, Nothing };
 // Reads the next key from `source`. A byte that starts no character (a Latin-1 terminal's ä,
 // say) is passed over, and a character cut short gives back the unit that cut it, so that no byte

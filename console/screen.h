@@ -49,6 +49,9 @@ class ScreenModel {
 
   // Absolute, 1-based cell access for drawing and tests; out-of-range positions give a blank.
   [[nodiscard]] const Cell& At(int column, int row) const;
+  // One whole row, 1-based, for a painter that compares rows at once.
+  // Pre: 1 <= row <= kRows.
+  [[nodiscard]] const std::array<Cell, kColumns>& Row(int row) const { return cells_[row - 1]; }
   [[nodiscard]] int AbsoluteCursorColumn() const { return cursorColumn_; }
   [[nodiscard]] int AbsoluteCursorRow() const { return cursorRow_; }
   [[nodiscard]] int WindowLeft() const { return left_; }

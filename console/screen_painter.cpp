@@ -1,6 +1,8 @@
 #include "console/screen_painter.h"
 
 #include <array>
+#include <cstring>
+#include <type_traits>
 
 #include "console/attributes.h"
 #include "console/cp437.h"
@@ -11,6 +13,9 @@ namespace {
 
 // The console's colour order (blue is 1, red 4) is not the terminal's (red 1, blue 4).
 constexpr std::array<int, 8> kAnsiColour = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// Rows of cells are compared as bytes: two cells are equal exactly when their bytes are.
+static_assert(std::has_unique_object_representations_v<Cell>);
 
 }  // namespace
 
@@ -52,10 +57,14 @@ std::string ScreenPainter::Frame(const ScreenModel& screen) {
     column_ = 1;
   }
   for (int row = 1; row <= ScreenModel::kRows; ++row) {
+    // A key's echo changes one cell: the rows that stand as drawn are passed over whole, so that
+    // the echo's write follows its key at once.
+    const std::array<Cell, ScreenModel::kColumns>& cells = screen.Row(row);
+    Cell* const drawnRow = &drawn_[static_cast<std::size_t>(row - 1) * ScreenModel::kColumns];
+    if (std::memcmp(drawnRow, cells.data(), sizeof cells) == 0) continue;
     for (int column = 1; column <= ScreenModel::kColumns; ++column) {
-      const Cell& cell = screen.At(column, row);
-      Cell& drawn =
-          drawn_[static_cast<std::size_t>((row - 1) * ScreenModel::kColumns + column - 1)];
+      const Cell& cell = cells[static_cast<std::size_t>(column - 1)];
+      Cell& drawn = drawnRow[column - 1];
       if (drawn == cell) continue;
       drawn = cell;
       if (row != row_ || column != column_) out += codes_.Move(row - 1, column - 1);

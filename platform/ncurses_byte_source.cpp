@@ -2,10 +2,14 @@
 
 #include <curses.h>
 #include <sys/ioctl.h>
+#include <term.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+
+#include "console/key_decoder.h"
 
 namespace merko {
 
@@ -42,6 +46,55 @@ KeyUnit UnitFromCurses(int code) {
 
 namespace {
 
+// A keypad entry of terminfo and the character of its place on the keypad; 0 for one that has no
+// place of its own.
+struct KeypadEntry {
+  const char* Name;
+  char Place;
+};
+
+constexpr std::array<KeypadEntry, 17> kKeypadEntries = {{
+    {"ka1", '7'},
+    {"ka2", '8'},
+    {"ka3", '9'},
+    {"kb1", '4'},
+    {"kb2", '5'},
+    {"kb3", '6'},
+    {"kc1", '1'},
+    {"kc2", '2'},
+    {"kc3", '3'},
+    {"kpZRO", '0'},
+    {"kpDOT", '.'},
+    {"kpCMA", ','},
+    {"kpADD", '+'},
+    {"kpSUB", '-'},
+    {"kpMUL", '*'},
+    {"kpDIV", '/'},
+    {"kf0", 0},
+}};
+
+}  // namespace
+
+std::vector<KeypadKey> KeypadKeys() {
+  std::vector<KeypadKey> keys;
+  for (const KeypadEntry& entry : kKeypadEntries) {
+    const char* spelling = tigetstr(const_cast<char*>(entry.Name));
+    // tigetstr answers (char*)-1 for a name that is not a string capability.
+    const auto notString = reinterpret_cast<char*>(-1);  // NOLINT(performance-no-int-to-ptr)
+    if (spelling == nullptr || spelling == notString) continue;
+    const int code = key_defined(spelling);
+    if (code < KEY_MIN) continue;
+    const bool ss3 =
+        spelling[0] == '\x1B' && spelling[1] == 'O' && spelling[2] != 0 && spelling[3] == 0;
+    int character = ss3 ? KeypadCharacter(static_cast<unsigned char>(spelling[2])) : -1;
+    if (character < 0) character = entry.Place != 0 ? entry.Place : -1;
+    if (character >= 0) keys.push_back({code, character});
+  }
+  return keys;
+}
+
+namespace {
+
 // Gives ncurses the window's size where it has changed since ncurses last knew it.
 void FollowWindowSize() {
   winsize size{};
@@ -51,10 +104,21 @@ void FollowWindowSize() {
   }
 }
 
-// A byte as it came, a key code as the unit it names.
-int UnitOf(int value) { return value >= KEY_MIN ? UnitValue(UnitFromCurses(value)) : value; }
-
 }  // namespace
+
+int NcursesByteSource::UnitOf(int value) {
+  if (value < KEY_MIN) return value;
+  const KeyUnit unit = UnitFromCurses(value);
+  if (unit != KeyUnit::OtherKey) return UnitValue(unit);
+  if (!keypadKnown_) {
+    keypad_ = KeypadKeys();
+    keypadKnown_ = true;
+  }
+  for (const KeypadKey& key : keypad_) {
+    if (key.Code == value) return key.Character;
+  }
+  return UnitValue(unit);
+}
 
 // ncurses' blocking read sees no resize that came before it started: the window may have
 // changed while a message stood or a file was written. A window back at its old size is
@@ -66,14 +130,18 @@ bool NcursesByteSource::TakeResize() {
   return true;
 }
 
+bool NcursesByteSource::TakeResumption() {
+  if (resumed_ == nullptr || *resumed_ == 0) return false;
+  *resumed_ = 0;
+  FollowWindowSize();
+  return true;
+}
+
 int NcursesByteSource::Read() {
   if (TakeResize()) return UnitValue(KeyUnit::Resize);
   errno = 0;
   const int value = wgetch(stdscr);
-  if (resumed_ != nullptr && *resumed_ != 0) {
-    *resumed_ = 0;
-    // The shell had the terminal meanwhile, and the window may have changed with it.
-    FollowWindowSize();
+  if (TakeResumption()) {
     if (value != ERR) pending_.push_back(UnitOf(value));
     return UnitValue(KeyUnit::Resume);
   }

@@ -83,11 +83,25 @@ void RestoreFromSignal() {
   SwitchNumLock(false);
 }
 
+// Ends the process by `signal` itself, as though it had not been caught: the parent sees the
+// program killed by it, so that a shell loop around it stops at Ctrl-C, and the shell shows
+// 128 + n. Safe in a signal handler.
+[[noreturn]] void DieBy(int signal) {
+  std::signal(signal, SIG_DFL);
+  raise(signal);
+  // The signal is blocked while its handler runs; unblocked, it ends the process right here.
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  _exit(128 + signal);
+}
+
 void OnTerminatingSignal(int signal) {
   ending = 1;
   RestoreFromSignal();
-  // Ctrl-C ends the program like the break key; the status tells which signal it was.
-  _exit(128 + signal);
+  // Ctrl-C ends the program like the break key.
+  DieBy(signal);
 }
 
 void OnCrashSignal(int signal) {
@@ -267,7 +281,7 @@ TerminalCodes TerminfoCodes() {
   std::string blink = Cap("blink"), bold = Cap("bold"), rev = Cap("rev");
   const TerminalCapabilities capabilities = LoadedCapabilities();
   const bool sixteen = capabilities.Colours >= 16;
-  const bool colour = DrawsInColour(capabilities);
+  const bool colour = UsesColours(capabilities, std::getenv("NO_COLOR"));
   codes.Attribute = [=](std::uint8_t attribute) {
     int fg = attribute & 0x0F;
     int bg = (attribute >> 4) & 0x07;
@@ -365,6 +379,7 @@ bool NcursesTerminal::LargeEnough() const {
 }
 
 void NcursesTerminal::Present(const ScreenModel& screen) {
+  ForgetTheCellsIfResumed();
   last_ = &screen;
   if (!LargeEnough()) {
     if (!showingNote_) {
@@ -382,6 +397,20 @@ void NcursesTerminal::Redraw() {
   painter_->Forget();
   showingNote_ = false;
   if (last_ != nullptr) Present(*last_);
+}
+
+// Resumed while the program was at work: the terminal shows what the shell left, and the next
+// frame draws every cell.
+void NcursesTerminal::ForgetTheCellsIfResumed() {
+  if (!keyboard_.TakeResumption()) return;
+  painter_->Forget();
+  showingNote_ = false;
+}
+
+// Resumed while a message stands or a tone sounds: the screen comes back at once, not when the
+// wait is over.
+void NcursesTerminal::RedrawIfResumed() {
+  if (keyboard_.TakeResumption()) Redraw();
 }
 
 // True when the terminal behind standard input has hung up or is gone.
@@ -480,8 +509,8 @@ void NcursesTerminal::Tone(int hz) {
 
 void NcursesTerminal::Wait(int milliseconds) {
   timespec rest{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000L};
-  while (nanosleep(&rest, &rest) != 0 && errno == EINTR) {
-  }
+  // A signal cuts the sleep short; the wait goes on for the rest of its time.
+  while (nanosleep(&rest, &rest) != 0 && errno == EINTR) RedrawIfResumed();
 }
 
 void NcursesTerminal::EnableNumLock() {

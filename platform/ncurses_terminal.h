@@ -44,6 +44,10 @@ class NcursesTerminal final : public Terminal {
   bool LargeEnough() const;
   // The terminal's contents are unknown: clear it and draw every cell.
   void Redraw();
+  // Resumed since the last frame: the next frame draws every cell.
+  void ForgetTheCellsIfResumed();
+  // Resumed during a wait: every cell is drawn now.
+  void RedrawIfResumed();
 
   const ScreenModel* last_ = nullptr;
   bool showingNote_ = false;

@@ -32,6 +32,11 @@ bool DrawsInColour(const TerminalCapabilities& capabilities) {
   return capabilities.ColourCodes && capabilities.Colours >= 8;
 }
 
+bool UsesColours(const TerminalCapabilities& capabilities, const char* noColour) {
+  const bool noColourAsked = noColour != nullptr && *noColour != 0;
+  return DrawsInColour(capabilities) && (!noColourAsked || !capabilities.ReverseVideo);
+}
+
 TerminalLack LackOf(const TerminalCapabilities& capabilities) {
   if (!capabilities.Known) return TerminalLack::Description;
   if (!capabilities.CursorAddressing) return TerminalLack::CursorAddressing;

@@ -34,6 +34,12 @@ enum class TerminalLack {
 
 [[nodiscard]] TerminalLack LackOf(const TerminalCapabilities& capabilities);
 
+// Whether the screen is drawn in its colours for a user whose NO_COLOR is `noColour` (its value,
+// nullptr when unset). Set and not empty, it asks for what a terminal without colours shows:
+// reverse video for the status line and the title bar. A terminal without reverse video keeps
+// its colours, the only thing it has to set them apart.
+[[nodiscard]] bool UsesColours(const TerminalCapabilities& capabilities, const char* noColour);
+
 // The one line, line end included, that refuses the terminal named `terminal` (TERM as found,
 // any bytes: only printable ASCII is shown, everything else as "?").
 // Pre: `lack` is not Nothing.

@@ -53,7 +53,7 @@ first_line_with() { grep -n -m1 -F -- "$1" <<<"$2" | cut -d: -f1 || true; }
 case "$case_name" in
   DryRunShowsDependencyStep)
     # On a fresh tree, every target that builds would first run the dependency step.
-    for target in all run install test; do
+    for target in all run install test lint layers fuzz bench picture; do
       commands=$(make --no-print-directory -n "$target")
       deps=$(first_line_with "./tools/install-deps.sh" "$commands")
       cmake=$(first_line_with "cmake " "$commands")
@@ -77,17 +77,69 @@ case "$case_name" in
     ;;
 
   RunStartsInScratchDirectory)
-    # The program starts in build/run/, the run's own first line says so, and the task file
-    # lands there, not in the work tree; a second run finds the directory and the file.
+    # The program starts in build/run/, the line just before it and the line just after it say
+    # so (its screen hides what came before), and the task file lands there, not in the work
+    # tree; a second run finds the directory and the file.
     for attempt in 1 2; do
-      output=$(PATH="$tree/bin:$PATH" make --no-print-directory -s run)
-      announced=$(first_line_with "build/run/" "$output")
+      output=$(PATH="$tree/bin:$PATH" make --no-print-directory run)
       started=$(first_line_with "merko started in $tree/build/run" "$output")
       [ -n "$started" ] || fail "run $attempt: not started in build/run:"$'\n'"$output"
-      [ "$announced" = 1 ] || fail "run $attempt: the first line does not name build/run:"$'\n'"$output"
+      before=$(sed -n "$((started - 1))p" <<<"$output")
+      after=$(sed -n "$((started + 1))p" <<<"$output")
+      [[ "$before" == *"build/run/"* ]] ||
+        fail "run $attempt: the line before the start does not name build/run:"$'\n'"$output"
+      [[ "$after" == *"build/run/"* ]] ||
+        fail "run $attempt: the line after the end does not name build/run:"$'\n'"$output"
     done
     [ -f build/run/MERKO.DAT ] || fail "no task file in build/run"
     [ ! -e MERKO.DAT ] || fail "a task file in the work tree"
+    ;;
+
+  RunInstallsNoTestPackage | EachTargetInstallsItsOwnSet)
+    # The real dependency step behind make -n on a fresh tree, run as root with every package
+    # missing: what each target would install.
+    cp "$source_dir/tools/install-deps.sh" tools/install-deps.sh
+    mkdir -p stubs
+    printf '#!/bin/sh\nexit 1\n' >stubs/dpkg-query
+    printf '#!/bin/sh\necho 0\n' >stubs/id
+    printf '#!/bin/sh\necho "$*" >>"%s"\n' "$tree/apt" >stubs/apt-get
+    chmod +x stubs/*
+    installs() {
+      : >"$tree/apt"
+      make --no-print-directory -n "$1" | grep '^\./tools/install-deps\.sh' |
+        while read -r step; do PATH="$tree/stubs:$PATH" bash -c "$step" >/dev/null; done
+      grep '^install ' "$tree/apt" | tr ' ' '\n' | grep -v -e '^-' -e '^install$' | sort -u
+    }
+    # A package of each set that building and running do not need.
+    test_only="libgtest-dev libgmock-dev googletest libvterm-dev cups-daemon cups-client"
+    others="libbenchmark-dev clang clang-format clang-tidy libclang-rt-14-dev nano linux-perf"
+    if [ "$case_name" = RunInstallsNoTestPackage ]; then
+      for target in run all install; do
+        packages=$(installs "$target")
+        grep -qx cmake <<<"$packages" || fail "make -n $target installs no build tools: $packages"
+        grep -qx libgmp-dev <<<"$packages" || fail "make -n $target installs no GMP: $packages"
+        for p in $test_only $others; do
+          ! grep -qx -- "$p" <<<"$packages" || fail "make -n $target installs $p"
+        done
+      done
+    else
+      expect() {  # target, then the packages it must install
+        local target=$1
+        shift
+        packages=$(installs "$target")
+        for p in cmake "$@"; do
+          grep -qx -- "$p" <<<"$packages" || fail "make -n $target does not install $p: $packages"
+        done
+      }
+      expect test libgtest-dev libvterm-dev cups-daemon
+      expect lint libgtest-dev libbenchmark-dev clang-format clang-tidy
+      expect bench libbenchmark-dev nano
+      expect fuzz clang libclang-rt-14-dev
+      for p in $test_only $others; do
+        ! grep -qx -- "$p" <<<"$(installs layers)" || fail "make -n layers installs $p"
+      done
+    fi
+    [ ! -e build ] || fail "make -n made a build directory"
     ;;
 
   CleanKeepsTaskFiles)

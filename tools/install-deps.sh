@@ -1,28 +1,42 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when any is missing.
-# As root it runs apt-get; otherwise it prints the one line to run (with sudo when there is one).
+# Installs the Debian packages a make target needs, when any is missing.
+#   install-deps.sh [test] [lint] [bench] [fuzz]
+# Without a set: what building and running the program need, and no more. Each set adds what
+# its target needs on top of that. As root it runs apt-get; otherwise it prints the one line to
+# run (with sudo when there is one).
 set -euo pipefail
 
+# Building and running: the compiler and build tools, the terminal library, the print spooler's
+# header, and GMP's C++ interface.
 packages=(
   cmake ninja-build g++ make pkg-config
-  libncurses-dev
-  libgtest-dev libgmock-dev googletest
-  libbenchmark-dev
-  libvterm-dev
-  libcups2-dev cups-daemon cups-client
-  libgmp-dev
-  clang libclang-rt-14-dev
-  clang-format clang-tidy
+  libncurses-dev libcups2-dev libgmp-dev
 )
-# --bench: also what only the benchmarks use (nano, the editor the terminal figures compare with).
-if [ "${1:-}" = "--bench" ]; then
-  packages+=(nano)
-fi
+
+for set in "$@"; do
+  case "$set" in
+    # The tests: GoogleTest, libvterm for the end-to-end terminal, and a print spooler of their
+    # own (the daemon and its admin tools) for the printer's tests.
+    test) packages+=(libgtest-dev libgmock-dev googletest libvterm-dev cups-daemon cups-client) ;;
+    # The lint build compiles the tests and the benchmarks; clang-format and clang-tidy check.
+    lint) packages+=(libgtest-dev libgmock-dev googletest libvterm-dev libbenchmark-dev
+      clang-format clang-tidy) ;;
+    # The benchmarks, nano to compare with, and perf to profile with.
+    bench) packages+=(libbenchmark-dev libvterm-dev nano linux-perf) ;;
+    # The libFuzzer targets are built with clang.
+    fuzz) packages+=(clang libclang-rt-14-dev) ;;
+    *)
+      echo "install-deps.sh: unknown set \"$set\" (test, lint, bench or fuzz)" >&2
+      exit 2
+      ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
+    # A package two sets share is named once.
+    case " ${missing[*]-} " in *" $p "*) ;; *) missing+=("$p") ;; esac
   fi
 done
 

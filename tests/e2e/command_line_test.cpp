@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/e2e_helpers.h"
 #include "support/pty_session.h"
 
 namespace merko::testing {
@@ -131,6 +132,15 @@ INSTANTIATE_TEST_SUITE_P(
                    "merko: Standardeingabe ist kein Terminal (standard input is not a "
                    "terminal)\n"}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// "--" ends the options: with nothing after it the program starts as without an argument.
+TEST(StartFromShellEndOfOptions, StartsTheProgram) {
+  PtySession session(PtyOptions().WithArguments({"--"}));
+  ASSERT_TRUE(StartToMenu(session));
+  ASSERT_TRUE(session.Settle());
+  ExpectStartupScreen(session);
+  ASSERT_NO_FATAL_FAILURE(EndProgram(session));
+}
 
 // An option's text that cannot be written (standard output a full device) is reported, not taken
 // for a success.

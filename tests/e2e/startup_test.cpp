@@ -11,6 +11,7 @@
 
 #include "e2e/e2e_helpers.h"
 #include "support/pty_session.h"
+#include "support/type_system.h"
 
 namespace merko::testing {
 namespace {
@@ -160,17 +161,18 @@ INSTANTIATE_TEST_SUITE_P(
                       TaskFileCase{"MixedCaseName", "Merko.Dat", "x", "Merko.Dat"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
-// Every way out gives the terminal back: the end through the menu, and the signals that end the
-// program from outside.
+// Every signal that ends the program from outside gives the terminal back, and then ends it by
+// that very signal, so that its parent sees it killed (a shell loop around it stops at Ctrl-C).
 struct WayOut {
   const char* Name;
   int Signal;         // sent with kill, or 0
   const char* Bytes;  // typed instead, when Signal is 0
+  int KilledBy;
 };
 
 class WayOutOfTheProgram : public ::testing::TestWithParam<WayOut> {};
 
-TEST_P(WayOutOfTheProgram, RestoresTheTerminal) {
+TEST_P(WayOutOfTheProgram, RestoresTheTerminalAndDiesByTheSignal) {
   const WayOut& way = GetParam();
   PtySession session;
   ASSERT_TRUE(StartToMenu(session));
@@ -182,21 +184,16 @@ TEST_P(WayOutOfTheProgram, RestoresTheTerminal) {
   ASSERT_TRUE(session.WaitForExit()) << session.ScreenText();
   ExpectTerminalRestored(session);
   EXPECT_EQ(session.OutputAfterAltScreen().find("Runtime error"), std::string::npos);
+  EXPECT_EQ(session.TermSignal(), way.KilledBy);
+  EXPECT_EQ(session.ExitCode(), -1);
 }
 
 INSTANTIATE_TEST_SUITE_P(E2e, WayOutOfTheProgram,
-                         ::testing::Values(WayOut{"SigTerm", SIGTERM, nullptr},
-                                           WayOut{"SigHup", SIGHUP, nullptr},
-                                           WayOut{"CtrlC", 0, "\x03"}),
+                         ::testing::Values(WayOut{"SigTerm", SIGTERM, nullptr, SIGTERM},
+                                           WayOut{"SigInt", SIGINT, nullptr, SIGINT},
+                                           WayOut{"SigHup", SIGHUP, nullptr, SIGHUP},
+                                           WayOut{"CtrlC", 0, "\x03", SIGINT}),
                          [](const auto& info) { return std::string(info.param.Name); });
-
-TEST(WayOutOfTheProgram, SigTermEndsWithoutReportingSuccess) {
-  PtySession session;
-  ASSERT_TRUE(StartToMenu(session));
-  session.Signal(SIGTERM);
-  ASSERT_TRUE(session.WaitForExit());
-  EXPECT_NE(session.ExitCode(), 0);
-}
 
 // Ctrl-C and then Ctrl-Z within microseconds: the suspension lands while the end gives the
 // terminal back, and must not take it again. The race is won or lost in a few microseconds, so
@@ -218,7 +215,7 @@ TEST(WayOutOfTheProgram, CtrlCThenCtrlZAlwaysRestoresTheTerminal) {
       session.Signal(SIGTSTP);
     }
     ASSERT_TRUE(session.WaitForExit()) << session.ScreenText();
-    EXPECT_EQ(session.ExitCode(), 128 + SIGINT);
+    EXPECT_EQ(session.TermSignal(), SIGINT);
     ExpectTerminalRestored(session);
     if (HasFailure()) break;
   }
@@ -242,28 +239,116 @@ TEST(Suspension, ResumesWithTheScreenRedrawnAndKeysStillRead) {
   EXPECT_TRUE(session.WaitForText(25, kNoMatrix)) << session.ScreenText();
 }
 
-// Suspended from a shell, the program does not see the window change: the shell has the
-// terminal meanwhile. Back with fg, it finds the window too small and shows the note.
-TEST(Suspension, AWindowMadeTooSmallMeanwhileShowsTheNoteOnResumption) {
-  if (access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "no bash to suspend the program from";
+// An interactive shell in the terminal, where the program is started as a job.
+PtyOptions ShellOptions() {
   PtyOptions options;
   options.Binary = "/bin/bash";
   options.Arguments = {"--norc", "--noprofile", "-i"};
   options.Environment.emplace_back("PS1", "$ ");
-  PtySession session(options);
-  ASSERT_TRUE(session.Start());
-  ASSERT_TRUE(session.Settle());
+  return options;
+}
+
+// Starts the shell and in it the program, up to its menu.
+::testing::AssertionResult StartFromShell(PtySession& session) {
+  if (!session.Start()) return ::testing::AssertionFailure() << "the shell did not start";
+  if (!session.Settle()) return ::testing::AssertionFailure() << "the shell did not settle";
   session.Type(std::string(MERKO_BINARY) + "\r");
-  ASSERT_TRUE(WaitForKeyLine(session));
+  return WaitForKeyLine(session);
+}
+
+// Ctrl-Z: the program stops and the shell has its terminal back.
+::testing::AssertionResult SuspendToShell(PtySession& session) {
   session.Ctrl('Z');
-  ASSERT_TRUE(session.WaitFor([&] { return !session.AltScreenActive(); })) << session.ScreenText();
-  ASSERT_TRUE(session.Settle());
+  if (session.WaitFor([&] { return !session.AltScreenActive(); }) && session.Settle()) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << "the shell did not get the terminal back:\n"
+                                       << session.ScreenText();
+}
+
+// Suspended from a shell, the program does not see the window change: the shell has the
+// terminal meanwhile. Back with fg, it finds the window too small and shows the note.
+TEST(Suspension, AWindowMadeTooSmallMeanwhileShowsTheNoteOnResumption) {
+  if (access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "no bash to suspend the program from";
+  PtySession session(ShellOptions());
+  ASSERT_TRUE(StartFromShell(session));
+  ASSERT_TRUE(SuspendToShell(session));
   session.Resize(70, 20);
   ASSERT_TRUE(session.Settle());
   session.Type("fg\r");
   ASSERT_TRUE(session.WaitFor([&] { return session.AltScreenActive() && SizeNoteShown(session); }))
       << session.ScreenText();
   ASSERT_NO_FATAL_FAILURE(EnlargeToTheStartupScreen(session));
+}
+
+// The whole screen as the terminal shows it: every row's text and every cell's attribute.
+struct ScreenImage {
+  std::vector<std::string> Rows;
+  std::vector<std::vector<int>> Attributes;
+  bool operator==(const ScreenImage&) const = default;
+};
+
+ScreenImage ImageOf(const PtySession& session, int rows = 25) {
+  ScreenImage image;
+  for (int row = 1; row <= rows; ++row) {
+    image.Rows.push_back(session.RowText(row, 1, 80));
+    image.Attributes.push_back(session.RowAttributes(row, 1, 80));
+  }
+  return image;
+}
+
+// Ctrl-Z while the program waits out a message or a tone, then fg: the screen is back at once,
+// rows 1 to 25 in their colours, not only at the next key; the wait then runs its course.
+TEST(Suspension, DuringAMessageTheWholeScreenComesBackAtOnce) {
+  if (access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "no bash to suspend the program from";
+  PtySession session(ShellOptions());
+  ASSERT_TRUE(StartFromShell(session));
+  ASSERT_TRUE(session.Settle());
+  const ScreenImage menu = ImageOf(session);
+  session.Type("z");
+  ASSERT_TRUE(session.WaitForText(25, kNoMatrix)) << session.ScreenText();
+  ASSERT_TRUE(session.Settle(50));
+  const ScreenImage message = ImageOf(session);
+  ASSERT_TRUE(SuspendToShell(session));
+  session.Type("fg\r");
+  // The message's 1.5 s are taken up again where the suspension cut them.
+  EXPECT_TRUE(session.WaitFor([&] {
+    return session.AltScreenActive() && ImageOf(session) == message;
+  })) << session.ScreenText();
+  EXPECT_TRUE(session.WaitFor([&] { return ImageOf(session) == menu; })) << session.ScreenText();
+}
+
+TEST(Suspension, DuringTheToneOfACompleteMatrixTheWholeScreenComesBackAtOnce) {
+  if (access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "no bash to suspend the program from";
+  const std::vector<std::vector<std::string>> rows = {{"1", "2", "3"}, {"4", "5", "6"}};
+  // The screen the entry ends with, from a run without a suspension: rows 1 to 24, and with the
+  // key line.
+  ScreenImage workArea;
+  ScreenImage entered;
+  {
+    PtySession session;
+    ASSERT_TRUE(StartToMenu(session));
+    ASSERT_NO_FATAL_FAILURE(TypeSystem(session, rows));
+    ASSERT_TRUE(session.Settle());
+    workArea = ImageOf(session, 24);
+    entered = ImageOf(session);
+  }
+  PtySession session(ShellOptions());
+  ASSERT_TRUE(StartFromShell(session));
+  ASSERT_NO_FATAL_FAILURE(BeginSystem(session, "2"));
+  const int bells = BellCount(session);
+  for (int k = 0; k < 6; ++k) {
+    ASSERT_TRUE(WaitForCursor(session, FieldColumn(k % 3 + 1), FieldRow(k / 3 + 1)));
+    session.Type(rows[static_cast<std::size_t>(k / 3)][static_cast<std::size_t>(k % 3)] + "\r");
+  }
+  // The tone rings as the last value is taken; the program then waits for it to end.
+  ASSERT_TRUE(session.WaitFor([&] { return BellCount(session) > bells; })) << session.ScreenText();
+  ASSERT_TRUE(SuspendToShell(session));
+  session.Type("fg\r");
+  ASSERT_TRUE(session.WaitFor([&] { return session.AltScreenActive(); })) << session.ScreenText();
+  EXPECT_TRUE(session.WaitFor([&] { return ImageOf(session, 24) == workArea; }))
+      << session.ScreenText();
+  EXPECT_TRUE(session.WaitFor([&] { return ImageOf(session) == entered; })) << session.ScreenText();
 }
 
 }  // namespace

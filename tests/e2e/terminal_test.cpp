@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "e2e/e2e_helpers.h"
@@ -81,6 +83,48 @@ TEST_P(PaddedTerminalType, ShowsTheMenuWithoutPaddingMarks) {
 
 INSTANTIATE_TEST_SUITE_P(E2e, PaddedTerminalType, ::testing::Values("vt100", "vt102"),
                          [](const auto& info) { return std::string(info.param); });
+
+// True when the bytes hold a select-graphic-rendition sequence that sets a colour: 30 to 49 or 90
+// to 107 among its parameters (38 and 48 with their palette index included).
+bool SetsAColour(std::string_view bytes) {
+  for (std::size_t at = bytes.find("\x1b["); at != std::string_view::npos;
+       at = bytes.find("\x1b[", at + 1)) {
+    const std::size_t end = bytes.find_first_not_of("0123456789;", at + 2);
+    if (end == std::string_view::npos || bytes[end] != 'm') continue;
+    std::string_view parameters = bytes.substr(at + 2, end - at - 2);
+    while (!parameters.empty()) {
+      const std::size_t semicolon = parameters.find(';');
+      const std::string number(parameters.substr(0, semicolon));
+      const int value = number.empty() ? 0 : std::stoi(number);
+      if ((value >= 30 && value <= 49) || (value >= 90 && value <= 107)) return true;
+      if (semicolon == std::string_view::npos) break;
+      parameters.remove_prefix(semicolon + 1);
+    }
+  }
+  return false;
+}
+
+// NO_COLOR set and not empty: the frame is drawn as on a terminal without colours, the status
+// line and the title bar in reverse video; empty, it asks for nothing.
+TEST(NoColour, FrameUsesNoColourCodesAndReverseVideoForTheStatusLine) {
+  struct Case {
+    const char* Value;
+    bool Colours;
+  };
+  for (Case c : {Case{"1", false}, Case{"", true}}) {
+    SCOPED_TRACE(std::string("NO_COLOR=\"") + c.Value + "\"");
+    PtySession session(PtyOptions().WithEnvironment("NO_COLOR", c.Value));
+    ASSERT_TRUE(StartToMenu(session));
+    ASSERT_TRUE(session.Settle());
+    EXPECT_EQ(SetsAColour(session.RawOutput()), c.Colours);
+    EXPECT_EQ(session.CellAt(1, 25).Reverse, !c.Colours) << "the status line";
+    EXPECT_EQ(session.CellAt(5, 2).Reverse, !c.Colours) << "the title bar";
+    EXPECT_FALSE(session.CellAt(1, 12).Reverse) << "the work area stands out";
+    EXPECT_EQ(session.RowText(1, 1, 80), "╔" + Repeat("═", 78) + "╗");
+    if (c.Colours) ExpectStartupScreen(session);
+    ASSERT_NO_FATAL_FAILURE(EndProgram(session));
+  }
+}
 
 constexpr std::string_view kResizeRequest = "\x1b[8;25;80t";
 constexpr std::string_view kHowToLeave = "ESC beendet das Programm";

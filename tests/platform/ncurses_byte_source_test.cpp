@@ -76,6 +76,14 @@ const std::vector<Key> kF1ToF12 = {Scan(59), Scan(60), Scan(61), Scan(62), Scan(
 // Up, Down, Right, Left, Home, End, PgUp, PgDn, Ins, Del.
 const std::vector<Key> kMoves = {Scan(72), Scan(80), Scan(77), Scan(75), Scan(71),
                                  Scan(79), Scan(73), Scan(81), Scan(82), Scan(83)};
+// The keypad's 0 to 9, point, comma, plus and minus in application mode, as xterm and its kind
+// send them, and what they type.
+const std::string kKeypadKeys =
+    "\x1BOp\x1BOq\x1BOr\x1BOs\x1BOt\x1BOu\x1BOv\x1BOw\x1BOx\x1BOy\x1BOn\x1BOl\x1BOk\x1BOm";
+const std::vector<Key> kKeypadTyped = {{'0', 0}, {'1', 0}, {'2', 0}, {'3', 0}, {'4', 0},
+                                       {'5', 0}, {'6', 0}, {'7', 0}, {'8', 0}, {'9', 0},
+                                       {'.', 0}, {',', 0}, {'+', 0}, {'-', 0}};
+const Key kReturn = {13, 28};
 // F5 to F12 are spelled alike by all of them.
 const std::string kF5ToF12 = "\x1B[15~\x1B[17~\x1B[18~\x1B[19~\x1B[20~\x1B[21~\x1B[23~\x1B[24~";
 
@@ -103,19 +111,77 @@ const std::vector<Spelling>& Spellings() {
        "äöüÄÖÜß",
        {{0x84, 0}, {0x94, 0}, {0x81, 0}, {0x8E, 0}, {0x99, 0}, {0x9A, 0}, {0xE1, 0}}},
       {"xterm-256color", "F-keys", "\x1BOP\x1BOQ\x1BOR\x1BOS" + kF5ToF12, kF1ToF12},
+      // Its description names the keypad (ka1, kpZRO, …): each key types what it shows.
+      {"xterm-256color", "keypad", kKeypadKeys, kKeypadTyped},
+      {"xterm-256color", "keypad Enter and times", "\x1BOM\x1BOj", {kReturn, {'*', 0}}},
       {"linux", "F-keys", "\x1B[[A\x1B[[B\x1B[[C\x1B[[D\x1B[[E" + kF5ToF12.substr(5), kF1ToF12},
       {"linux", "moves", "\x1B[A\x1B[B\x1B[C\x1B[D\x1B[1~\x1B[4~\x1B[5~\x1B[6~\x1B[2~\x1B[3~",
        kMoves},
+      // Its description names no keypad mode: with Num Lock on the keypad sends its characters;
+      // in application mode the kernel spells the digits, the point and Enter as DEC does.
+      {"linux",
+       "keypad with Num Lock",
+       "0123456789.,+-\r",
+       {{'0', 0},
+        {'1', 0},
+        {'2', 0},
+        {'3', 0},
+        {'4', 0},
+        {'5', 0},
+        {'6', 0},
+        {'7', 0},
+        {'8', 0},
+        {'9', 0},
+        {'.', 0},
+        {',', 0},
+        {'+', 0},
+        {'-', 0},
+        kReturn}},
+      {"linux",
+       "keypad in application mode",
+       "\x1BOp\x1BOq\x1BOr\x1BOs\x1BOt\x1BOu\x1BOv\x1BOw\x1BOx\x1BOy\x1BOn\x1BOM",
+       {{'0', 0},
+        {'1', 0},
+        {'2', 0},
+        {'3', 0},
+        {'4', 0},
+        {'5', 0},
+        {'6', 0},
+        {'7', 0},
+        {'8', 0},
+        {'9', 0},
+        {'.', 0},
+        kReturn}},
+      {"linux", "keypad 5 without Num Lock", "\x1B[G", {{'5', 0}}},
+      // vt100 names its keypad 0 to 3 and the point kc1, ka1, kb2, ka3 and kc3, its 9 kf0; its 4
+      // to 8 and comma are its F5 to F10, the only ones it has.
+      {"vt100",
+       "keypad",
+       "\x1BOp\x1BOq\x1BOr\x1BOs\x1BOn\x1BOy\x1BOM",
+       {{'0', 0}, {'1', 0}, {'2', 0}, {'3', 0}, {'.', 0}, {'9', 0}, kReturn}},
+      {"vt100",
+       "keypad keys that are its F5 to F10",
+       "\x1BOt\x1BOu\x1BOv\x1BOl\x1BOw\x1BOx",
+       {Scan(63), Scan(64), Scan(65), Scan(66), Scan(67), Scan(68)}},
       {"rxvt", "F-keys", "\x1B[11~\x1B[12~\x1B[13~\x1B[14~" + kF5ToF12, kF1ToF12},
       {"rxvt", "moves", "\x1B[A\x1B[B\x1B[C\x1B[D\x1B[7~\x1B[8~\x1B[5~\x1B[6~\x1B[2~\x1B[3~",
        kMoves},
       {"rxvt-unicode", "F-keys", "\x1B[11~\x1B[12~\x1B[13~\x1B[14~" + kF5ToF12, kF1ToF12},
+      // Its description names the corners and the centre of the keypad, not the rest.
+      {"rxvt-unicode-256color", "keypad", kKeypadKeys, kKeypadTyped},
       {"screen", "F-keys", "\x1BOP\x1BOQ\x1BOR\x1BOS" + kF5ToF12, kF1ToF12},
       {"screen", "moves", "\x1BOA\x1BOB\x1BOC\x1BOD\x1B[1~\x1B[4~\x1B[5~\x1B[6~\x1B[2~\x1B[3~",
        kMoves},
       {"tmux-256color", "F-keys", "\x1BOP\x1BOQ\x1BOR\x1BOS" + kF5ToF12, kF1ToF12},
       {"tmux-256color", "moves",
        "\x1BOA\x1BOB\x1BOC\x1BOD\x1B[1~\x1B[4~\x1B[5~\x1B[6~\x1B[2~\x1B[3~", kMoves},
+      {"tmux-256color", "keypad", kKeypadKeys + "\x1BOM",
+       [] {
+         std::vector<Key> keys = kKeypadTyped;
+         keys.push_back(kReturn);
+         return keys;
+       }()},
+      {"screen-256color", "keypad", kKeypadKeys, kKeypadTyped},
   };
   return rows;
 }

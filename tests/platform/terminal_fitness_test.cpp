@@ -55,6 +55,26 @@ INSTANTIATE_TEST_SUITE_P(
         FitnessCase{"Unknown", {}, TerminalLack::Description, false}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// NO_COLOR, set and not empty, draws as on a terminal without colours, where that can set the
+// status line apart.
+TEST(NoColour, DrawsInReverseVideoWhereTheTerminalHasIt) {
+  struct Case {
+    const char* Name;
+    TerminalCapabilities Capabilities;
+    const char* NoColour;
+    bool Colours;
+  };
+  const TerminalCapabilities xterm = {true, true, true, 256, true};
+  const TerminalCapabilities colourOnly = {true, true, true, 8, false};
+  const TerminalCapabilities vt100 = {true, true, false, 0, true};
+  for (const Case& c : {Case{"unset", xterm, nullptr, true}, Case{"empty", xterm, "", true},
+                        Case{"set", xterm, "1", false}, Case{"any value", xterm, "no", false},
+                        Case{"without reverse video", colourOnly, "1", true},
+                        Case{"without colours", vt100, nullptr, false}}) {
+    EXPECT_EQ(UsesColours(c.Capabilities, c.NoColour), c.Colours) << c.Name;
+  }
+}
+
 struct RefusalCase {
   const char* Name;
   std::string Terminal;

@@ -65,7 +65,10 @@ struct Decimal {
       if (static_cast<int>(digits.size()) <= Places) {
         digits.insert(0, static_cast<std::size_t>(Places + 1) - digits.size(), '0');
       }
-      digits.insert(digits.size() - static_cast<std::size_t>(Places), ".");
+      // Put together rather than inserted: g++ 12 at -O3 takes an insert here for an overlapping
+      // copy (-Wrestrict).
+      const std::size_t point = digits.size() - static_cast<std::size_t>(Places);
+      digits = digits.substr(0, point) + '.' + digits.substr(point);
     }
     return (Scaled < 0 ? "-" : "") + digits;
   }

@@ -15,10 +15,11 @@ fail() {
   exit 1
 }
 
-# Runs the script as user UID with packages MISSING (yes/no) and sudo (yes/no); sets output,
-# status and the apt-get calls in $work/apt.
+# Runs the script as user UID with packages MISSING (yes/no) and sudo (yes/no), the sets after
+# them as its arguments; sets output, status and the apt-get calls in $work/apt.
 run() {
   local uid=$1 missing=$2 sudo=$3
+  shift 3
   rm -rf "$work/bin" && mkdir "$work/bin" && : >"$work/apt"
   ln -s "$grep" "$work/bin/grep"
   printf '#!%s\necho %s\n' "$bash" "$uid" >"$work/bin/id"
@@ -31,8 +32,11 @@ run() {
   if [ "$sudo" = yes ]; then printf '#!%s\nexit 0\n' "$bash" >"$work/bin/sudo"; fi
   chmod +x "$work"/bin/*
   status=0
-  output=$(PATH="$work/bin" "$bash" "$script" 2>&1) || status=$?
+  output=$(PATH="$work/bin" "$bash" "$script" "$@" 2>&1) || status=$?
 }
+
+# The packages of the one apt-get install line, one a line.
+installed() { grep '^install ' "$work/apt" | tr ' ' '\n' | grep -v -e '^-' -e '^install$'; }
 
 # A user without sudo is told to run the plain apt-get line as root.
 run 1000 yes no
@@ -51,6 +55,25 @@ grep -q '^  sudo apt-get install cmake ' <<<"$output" || fail "user with sudo: $
 run 0 yes no
 [ "$status" = 0 ] || fail "root: status $status: $output"
 grep -q '^install .*cmake' "$work/apt" || fail "root: apt-get install not run: $(cat "$work/apt")"
+
+# Without a set, what building and running need and nothing of the tests'.
+installed | grep -qx libgmp-dev || fail "no set: GMP is not installed: $(cat "$work/apt")"
+! installed | grep -qx -e libgtest-dev -e cups-daemon -e clang ||
+  fail "no set: a test package is installed: $(cat "$work/apt")"
+
+# The sets add their own; a package two of them share is named once.
+run 0 yes no test lint
+[ "$status" = 0 ] || fail "test and lint: status $status: $output"
+for p in cmake libgtest-dev cups-daemon clang-tidy libbenchmark-dev; do
+  installed | grep -qx "$p" || fail "test and lint: $p is not installed: $(cat "$work/apt")"
+done
+[ "$(installed | grep -cx libgtest-dev)" = 1 ] || fail "test and lint: libgtest-dev twice"
+
+# A set the script does not know is a usage error, before anything is installed.
+run 0 yes no tests
+[ "$status" = 2 ] || fail "unknown set: status $status"
+grep -q '"tests"' <<<"$output" || fail "unknown set is not named: $output"
+[ ! -s "$work/apt" ] || fail "unknown set: apt-get was run"
 
 # Nothing missing: silent, nothing run.
 run 1000 no no
