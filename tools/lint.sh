@@ -24,14 +24,19 @@ compiler=$!
 
 # Every translation unit, headers through the units that include them. The tests come first: they
 # take longest, and the shorter units fill in behind them. clang-tidy's count of the diagnostics
-# it did not show ("N warnings generated."), one line for every unit, is no finding.
-drop_counts() { grep -v -E '^[0-9]+ (warning|error)s?( and [0-9]+ (warning|error)s?)? generated\.$' || [ $? -eq 1 ]; }
+# it did not show ("N warnings generated."), one line for every unit, is no finding: each unit's
+# output is taken whole and filtered before it joins the others, so that no two units' lines
+# are cut into each other.
 root=$(pwd)
 units=$(printf '%s\n' "${files[@]}" | grep -c '\.cpp$')
+tidy_unit='out=$(clang-tidy -p "$0" --quiet --warnings-as-errors="*" --header-filter="$1" "$2" 2>&1)
+rc=$?
+printf "%s\n" "$out" | grep -v -E "^[0-9]+ (warning|error)s?( and [0-9]+ (warning|error)s?)? generated\.$" | grep -v "^$"
+exit $rc'
 printf '%s\n' "${files[@]}" | grep '\.cpp$' | sort -t/ -k1,1r |
-  xargs -P "$jobs" -n 1 clang-tidy -p "$build" --quiet --warnings-as-errors='*' \
-    --header-filter="^${root}/(app|console|matrix|store|solver|numeric|platform|tests|bench)/" \
-    2>&1 | drop_counts | tee "$logs/tidy" || status=1
+  xargs -P "$jobs" -n 1 bash -c "$tidy_unit" "$build" \
+    "^${root}/(app|console|matrix|store|solver|numeric|platform|tests|bench)/" \
+    2>&1 | tee "$logs/tidy" || status=1
 wait "$compiler" || status=1
 
 count() { grep -c -E ':[0-9]+:[0-9]+: (fatal )?(error|warning): ' "$1" || true; }
