@@ -13,6 +13,7 @@
 #include "console/keys.h"
 #include "console/printer.h"
 #include "console/report_channel.h"
+#include "console/silent_terminal.h"
 #include "console/terminal.h"
 #include "console/utf8.h"
 
@@ -24,27 +25,6 @@ constexpr std::string_view kCannotWrite =
     "merko: Ausgabe nicht möglich (cannot write standard output)\n";
 constexpr std::string_view kOverflow =
     "Zahlenbereich überschritten ! (the result is beyond the range of the six-byte reals)\n";
-
-// The screen of a solve that has none: nothing is shown and no key is ever asked for (the
-// report goes to the printer and the decimals are given). A key asked for all the same is
-// Return, so that nothing can wait.
-class NoTerminal final : public Terminal {
- public:
-  void Present(const ScreenModel&) override {}
-  Key NextKey() override { return {keys::kReturn, 28}; }
-  // A wait with a bound gets no key; its time passes on a clock of its own.
-  bool NextKeyWithin(int milliseconds, Key&) override {
-    now_ += milliseconds;
-    return false;
-  }
-  std::int64_t Milliseconds() override { return now_; }
-  void Bell() override {}
-  void Tone(int) override {}
-  void Wait(int milliseconds) override { now_ += milliseconds; }
-
- private:
-  std::int64_t now_ = 0;
-};
 
 // The printer whose sheets are standard output: each job, when it is finished, as the spooler
 // would get it (code page 437 made UTF-8), with the line ends of a text file. No control code
@@ -93,7 +73,7 @@ int SolveTexts(const std::vector<std::string>& texts, int decimals, bool trace,
     if (!ReadTaskTexts({text}, streams, tasks)) sound = false;
   }
   if (!sound) return kBadDataStatus;
-  NoTerminal terminal;
+  SilentTerminal terminal;
   Console console(terminal);
   OutputPrinter printer(streams.Out);
   ProgramState state(console, printer);

@@ -11,8 +11,8 @@
 #include <string>
 #include <utility>
 
-#include "bench/silent_terminal.h"
 #include "console/console.h"
+#include "console/silent_terminal.h"
 #include "numeric/matrix.h"
 #include "numeric/real6_math.h"
 #include "solver/back_substitute.h"

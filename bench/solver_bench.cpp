@@ -12,8 +12,8 @@
 #include <string>
 #include <utility>
 
-#include "bench/silent_terminal.h"
 #include "console/console.h"
+#include "console/silent_terminal.h"
 #include "numeric/matrix.h"
 #include "numeric/real6.h"
 #include "solver/back_substitute.h"

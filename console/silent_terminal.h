@@ -1,14 +1,15 @@
 #pragma once
-// A terminal for the benchmarks that run the solver through the console: it shows nothing, makes
-// no sound, waits for nothing and answers every key wait with Return, so that a trace's pauses
-// go on at once. A wait with a bound gets no key; its time passes on a clock of its own.
+// The terminal of a solve that has no screen (the text commands' --solve, the benchmarks): it
+// shows nothing, makes no sound, waits for nothing and answers every key wait with Return, so
+// that nothing can wait and a trace's pauses go on at once. A wait with a bound gets no key; its
+// time passes on a clock of its own.
 
 #include <cstdint>
 
 #include "console/keys.h"
 #include "console/terminal.h"
 
-namespace merko::bench {
+namespace merko {
 
 class SilentTerminal final : public Terminal {
  public:
@@ -27,4 +28,4 @@ class SilentTerminal final : public Terminal {
   std::int64_t now_ = 0;
 };
 
-}  // namespace merko::bench
+}  // namespace merko
