@@ -41,6 +41,8 @@ class NcursesTerminal final : public Terminal {
   static void Restore();
 
  private:
+  // ncurses takes the terminal, and the painter draws with its codes.
+  void TakeScreen();
   bool LargeEnough() const;
   // The terminal's contents are unknown: clear it and draw every cell.
   void Redraw();
