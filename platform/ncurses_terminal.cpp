@@ -37,6 +37,8 @@ constexpr std::string_view kHowToLeave = "ESC beendet das Programm";
 // How long a terminal asked to grow has to answer with its new size.
 constexpr int kResizeWaitMs = 500;
 
+// Set by the one construction the process allows (see the class).
+bool constructed = false;
 // True while the terminal is the program's: from the end of the start until it is given back.
 bool active = false;
 
@@ -158,6 +160,9 @@ std::optional<std::string> NcursesTerminal::Refusal() {
 }
 
 NcursesTerminal::NcursesTerminal() : keyboard_(ResumedFlag(), ResizedFlag()) {
+  // The signal state is the process's: a second terminal would take over the first one's.
+  if (constructed) std::abort();
+  constructed = true;
   // A Ctrl-Z in the middle of the start would have its handler read the state half written.
   const sigset_t before = HoldSuspension();
   // ncursesw learns the terminal's character set from the locale as it starts.
