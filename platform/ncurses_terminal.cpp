@@ -1,8 +1,6 @@
 #include "platform/ncurses_terminal.h"
 
 #include <curses.h>
-#include <fcntl.h>
-#include <linux/kd.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <term.h>
@@ -10,7 +8,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -18,21 +15,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <utility>
 
 #include "console/cp437.h"
 #include "console/io_error.h"
 #include "console/key_decoder.h"
 #include "console/keys.h"
 #include "platform/ncurses_byte_source.h"
+#include "platform/num_lock.h"
 #include "platform/terminal_fitness.h"
+#include "platform/terminal_signals.h"
+#include "platform/terminfo_codes.h"
 
 namespace merko {
 namespace {
-
-// The console's colour order (blue is 1, red 4) is not the terminal's (red 1, blue 4).
-constexpr std::array<int, 8> kTerminalColour = {COLOR_BLACK,  COLOR_BLUE, COLOR_GREEN,
-                                                COLOR_CYAN,   COLOR_RED,  COLOR_MAGENTA,
-                                                COLOR_YELLOW, COLOR_WHITE};
 
 constexpr std::string_view kTooSmall =
     "Bitte das Fenster auf mindestens 80 x 25 Zeichen vergrößern.";
@@ -41,129 +37,15 @@ constexpr std::string_view kHowToLeave = "ESC beendet das Programm";
 // How long a terminal asked to grow has to answer with its new size.
 constexpr int kResizeWaitMs = 500;
 
+// Set by the one construction the process allows (see the class).
+bool constructed = false;
+// True while the terminal is the program's: from the end of the start until it is given back.
 bool active = false;
-// Set once the program is on its way out: from then on a suspension no longer takes the
-// terminal again behind the back of the code that gives it back.
-volatile std::sig_atomic_t ending = 0;
-termios savedModes{};
-bool haveSavedModes = false;
-termios programModes{};
-bool haveProgramModes = false;
-// Precomputed so that a signal handler can give the terminal back, and take it again after a
-// suspension, with write(2) and tcsetattr(3) alone.
-std::string restoreSequence;
-std::string resumeSequence;
-volatile std::sig_atomic_t resumed = 0;
-volatile std::sig_atomic_t resized = 0;
-// The Linux virtual console whose Num Lock start-up switched on, -1 when it switched none on.
-int numLockConsole = -1;
-
-// Safe in a signal handler: two ioctl calls on a descriptor opened before.
-void SwitchNumLock(bool on) {
-  if (numLockConsole < 0) return;
-  char flags = 0;
-  if (ioctl(numLockConsole, KDGKBLED, &flags) != 0) return;
-  const auto bits = static_cast<unsigned char>(flags);
-  // The kernel takes the flags as an unsigned long by value.
-  const unsigned long changed = on ? bits | K_NUMLOCK : bits & ~static_cast<unsigned>(K_NUMLOCK);
-  ioctl(numLockConsole, KDSKBLED, changed);
-}
 
 void WriteRawTo(int fd, const std::string& bytes) {
   if (bytes.empty()) return;
   ssize_t ignored = write(fd, bytes.data(), bytes.size());
   (void)ignored;
-}
-
-void WriteRaw(const std::string& bytes) { WriteRawTo(STDOUT_FILENO, bytes); }
-
-void RestoreFromSignal() {
-  WriteRaw(restoreSequence);
-  if (haveSavedModes) tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedModes);
-  SwitchNumLock(false);
-}
-
-// Ends the process by `signal` itself, as though it had not been caught: the parent sees the
-// program killed by it, so that a shell loop around it stops at Ctrl-C, and the shell shows
-// 128 + n. Safe in a signal handler.
-[[noreturn]] void DieBy(int signal) {
-  std::signal(signal, SIG_DFL);
-  raise(signal);
-  // The signal is blocked while its handler runs; unblocked, it ends the process right here.
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, signal);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  _exit(128 + signal);
-}
-
-void OnTerminatingSignal(int signal) {
-  ending = 1;
-  RestoreFromSignal();
-  // Ctrl-C ends the program like the break key.
-  DieBy(signal);
-}
-
-void OnCrashSignal(int signal) {
-  ending = 1;
-  RestoreFromSignal();
-  std::signal(signal, SIG_DFL);
-  raise(signal);
-}
-
-void OnSuspend(int signal);
-
-void InstallSuspendHandler() {
-  struct sigaction action {};
-  sigemptyset(&action.sa_mask);
-  // No SA_RESTART: the waiting key read returns, so that the screen is drawn anew at once.
-  action.sa_handler = OnSuspend;
-  sigaction(SIGTSTP, &action, nullptr);
-}
-
-// Ctrl-Z: the shell gets its terminal back as it was; on resumption the program takes it again
-// and the next key wait redraws every cell.
-void OnSuspend(int signal) {
-  // The program is giving the terminal back for good; taking it again here would leave it raw.
-  if (ending != 0) return;
-  int savedErrno = errno;
-  RestoreFromSignal();
-  std::signal(signal, SIG_DFL);
-  // The signal is blocked while its handler runs; unblocked, it stops the process right here.
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, signal);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(signal);
-  // Continued.
-  InstallSuspendHandler();
-  if (haveProgramModes) tcsetattr(STDIN_FILENO, TCSADRAIN, &programModes);
-  WriteRaw(resumeSequence);
-  SwitchNumLock(true);
-  resumed = 1;
-  errno = savedErrno;
-}
-
-// In place of ncurses' own handler, whose resize only a key read already waiting would see.
-void OnResize(int /*signal*/) { resized = 1; }
-
-void InstallSignalHandlers() {
-  struct sigaction resize {};
-  sigemptyset(&resize.sa_mask);
-  // No SA_RESTART: the waiting key read returns, so that the new size is drawn at once.
-  resize.sa_handler = OnResize;
-  sigaction(SIGWINCH, &resize, nullptr);
-
-  struct sigaction action {};
-  // While a handler gives the terminal back, neither a suspension nor a second end may run
-  // inside it: Ctrl-C and Ctrl-Z in quick succession would otherwise take the terminal again.
-  sigemptyset(&action.sa_mask);
-  for (int s : {SIGTSTP, SIGCONT, SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&action.sa_mask, s);
-  action.sa_handler = OnTerminatingSignal;
-  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(s, &action, nullptr);
-  action.sa_handler = OnCrashSignal;
-  action.sa_flags = SA_RESETHAND;
-  for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaction(s, &action, nullptr);
 }
 
 // Writes all of `bytes` to the terminal.
@@ -177,47 +59,6 @@ void Send(const std::string& bytes) {
     }
     done += static_cast<std::size_t>(n);
   }
-}
-
-// The terminfo string as the database holds it, padding marks ("$<5>") included.
-std::string RawCap(const char* name) {
-  char* cap = tigetstr(const_cast<char*>(name));
-  // tigetstr answers (char*)-1 for a name that is not a string capability.
-  const auto notString = reinterpret_cast<char*>(-1);  // NOLINT(performance-no-int-to-ptr)
-  if (cap == nullptr || cap == notString) return {};
-  return cap;
-}
-
-std::string* paddedOut = nullptr;
-
-int AppendToPadded(int c) {
-  paddedOut->push_back(static_cast<char>(c));
-  return c;
-}
-
-// The bytes that `code` (a terminfo string, parameters already put in) sends: tputs turns its
-// padding marks into the pad characters the line needs, or into nothing where the terminal
-// needs none, so that no mark reaches the screen as text.
-std::string Padded(const std::string& code) {
-  if (code.empty()) return {};
-  std::string out;
-  paddedOut = &out;
-  tputs(code.c_str(), 1, AppendToPadded);
-  paddedOut = nullptr;
-  return out;
-}
-
-std::string Cap(const char* name) { return Padded(RawCap(name)); }
-
-// What the terminal description loaded last (setupterm, newterm) offers.
-TerminalCapabilities LoadedCapabilities() {
-  TerminalCapabilities capabilities;
-  capabilities.Known = true;
-  capabilities.CursorAddressing = !RawCap("cup").empty();
-  capabilities.ColourCodes = !RawCap("setaf").empty() && !RawCap("setab").empty();
-  capabilities.Colours = std::max(0, tigetnum(const_cast<char*>("colors")));
-  capabilities.ReverseVideo = !RawCap("rev").empty();
-  return capabilities;
 }
 
 std::string TerminalName() {
@@ -267,38 +108,39 @@ std::string NoteText(int width) {
   return text += kHowToLeave;
 }
 
-// The terminal's own codes from terminfo: 16 colours where it has them, else 8 with bold for the
-// bright foregrounds; blink as blink.
-TerminalCodes TerminfoCodes() {
-  TerminalCodes codes;
-  // The parameters go in first; the padding marks are dealt with in the result.
-  std::string cup = RawCap("cup");
-  codes.Move = [cup](int row, int column) -> std::string {
-    if (cup.empty()) return {};
-    return Padded(tiparm(cup.c_str(), row, column));
-  };
-  std::string sgr0 = Cap("sgr0"), setaf = RawCap("setaf"), setab = RawCap("setab");
-  std::string blink = Cap("blink"), bold = Cap("bold"), rev = Cap("rev");
-  const TerminalCapabilities capabilities = LoadedCapabilities();
-  const bool sixteen = capabilities.Colours >= 16;
-  const bool colour = UsesColours(capabilities, std::getenv("NO_COLOR"));
-  codes.Attribute = [=](std::uint8_t attribute) {
-    int fg = attribute & 0x0F;
-    int bg = (attribute >> 4) & 0x07;
-    std::string out = sgr0;
-    if (colour) {
-      int f = kTerminalColour[fg & 7] + (sixteen && fg >= 8 ? 8 : 0);
-      out += Padded(tiparm(setaf.c_str(), f));
-      out += Padded(tiparm(setab.c_str(), static_cast<int>(kTerminalColour[bg])));
-      if (!sixteen && fg >= 8) out += bold;
-    } else if (bg != 0) {
-      out += rev;
-    }
-    if ((attribute & 0x80) != 0) out += blink;
-    return out;
-  };
-  codes.Clear = Cap("clear");
-  return codes;
+// ncurses starts on the terminal, newterm rather than initscr: a terminal that cannot be opened
+// is refused in this program's words.
+void StartCurses() {
+  if (newterm(nullptr, stdout, stdin) == nullptr) {
+    const std::string line = RefusalLine(TerminalName(), TerminalLack::Description);
+    WriteRawTo(STDERR_FILENO, line);
+    _exit(kTerminalRefusedStatus);
+  }
+  SetKeyboardModes();
+  set_escdelay(kEscapeDelay);
+}
+
+// The line editor's Ctrl-S must reach the program: no XON/XOFF flow control. Ctrl-\ is a key
+// like any other, not the quit signal that would end the program without the end question;
+// the interrupt stays, so that Ctrl-C still ends it.
+void SetProgramModes() {
+  termios modes{};
+  if (tcgetattr(STDIN_FILENO, &modes) != 0) return;
+  modes.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF);
+  modes.c_cc[VQUIT] = _POSIX_VDISABLE;
+  tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+  def_prog_mode();
+  KeepProgramModes(modes);
+}
+
+// From here on every way out gives the terminal back: the signal handlers with the bytes kept
+// here, the destructor and the I/O error stop through Restore.
+void PrepareGivingBack() {
+  std::string restore = Cap("sgr0") + Cap("cnorm") + Cap("rmcup");
+  std::string resume = Cap("smcup") + Cap("smkx") + Cap("cnorm");
+  KeepTerminalSequences(std::move(restore), std::move(resume));
+  active = true;
+  SetIoStopHook(&NcursesTerminal::Restore);
 }
 
 }  // namespace
@@ -317,61 +159,50 @@ std::optional<std::string> NcursesTerminal::Refusal() {
   return RefusalLine(name, lack);
 }
 
-NcursesTerminal::NcursesTerminal() : keyboard_(&resumed, &resized) {
-  // A suspension waits until the sequences and modes its handler reads are all in place: a Ctrl-Z
-  // in the middle of the start would otherwise have the handler read them half written.
-  sigset_t suspend;
-  sigemptyset(&suspend);
-  sigaddset(&suspend, SIGTSTP);
-  sigset_t before;
-  sigprocmask(SIG_BLOCK, &suspend, &before);
+NcursesTerminal::NcursesTerminal() : keyboard_(ResumedFlag(), ResizedFlag()) {
+  // The signal state is the process's: a second terminal would take over the first one's.
+  if (constructed) std::abort();
+  constructed = true;
+  // A Ctrl-Z in the middle of the start would have its handler read the state half written.
+  const sigset_t before = HoldSuspension();
+  // ncursesw learns the terminal's character set from the locale as it starts.
   std::setlocale(LC_ALL, "");
+  // Before ncurses starts, so that it starts with the size the terminal grew to.
   AskToGrow();
-  if (tcgetattr(STDIN_FILENO, &savedModes) == 0) haveSavedModes = true;
+  // The modes every way out gives back are those from before the start.
+  SaveTerminalModes();
   // Installed before ncurses starts, so that ncurses leaves suspension to this terminal.
   InstallSuspendHandler();
-  // newterm, not initscr: a terminal that cannot be opened is refused in this program's words.
-  if (newterm(nullptr, stdout, stdin) == nullptr) {
-    const std::string line = RefusalLine(TerminalName(), TerminalLack::Description);
-    WriteRawTo(STDERR_FILENO, line);
-    _exit(kTerminalRefusedStatus);
-  }
-  SetKeyboardModes();
-  set_escdelay(kEscapeDelay);
-  // The line editor's Ctrl-S must reach the program: no XON/XOFF flow control. Ctrl-\ is a key
-  // like any other, not the quit signal that would end the program without the end question;
-  // the interrupt stays, so that Ctrl-C still ends it.
-  termios modes{};
-  if (tcgetattr(STDIN_FILENO, &modes) == 0) {
-    modes.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF);
-    modes.c_cc[VQUIT] = _POSIX_VDISABLE;
-    tcsetattr(STDIN_FILENO, TCSANOW, &modes);
-    def_prog_mode();
-    programModes = modes;
-    haveProgramModes = true;
-  }
-  // ncurses takes the terminal (alternate screen, keypad mode) with this one refresh; from here
-  // on it only decodes keys, and the painter draws.
-  refresh();
-  painter_ = std::make_unique<ScreenPainter>(TerminfoCodes());
-  restoreSequence = Cap("sgr0") + Cap("cnorm") + Cap("rmcup");
-  resumeSequence = Cap("smcup") + Cap("smkx") + Cap("cnorm");
-  active = true;
-  SetIoStopHook(&NcursesTerminal::Restore);
+  // From here on the terminal is ncurses', in the modes the keys are read in.
+  StartCurses();
+  // Ctrl-S and Ctrl-\ are keys, not flow control or the quit signal.
+  SetProgramModes();
+  // The alternate screen is shown, and the painter gets the terminal's codes.
+  TakeScreen();
+  // Every way out from here on gives the terminal back, the I/O error stop included.
+  PrepareGivingBack();
+  // Last, so that no handler runs before the state it reads is in place.
   InstallSignalHandlers();
-  sigprocmask(SIG_SETMASK, &before, nullptr);
+  ReleaseSuspension(before);
 }
 
 NcursesTerminal::~NcursesTerminal() { Restore(); }
 
 void NcursesTerminal::Restore() {
-  ending = 1;
+  MarkEnding();
   if (!active) return;
   active = false;
-  WriteRaw(Cap("sgr0"));
+  WriteRawTo(STDOUT_FILENO, Cap("sgr0"));
   endwin();
-  if (haveSavedModes) tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedModes);
+  RestoreSavedModes();
   SwitchNumLock(false);
+}
+
+// ncurses takes the terminal (alternate screen, keypad mode) with this one refresh; from here
+// on it only decodes keys, and the painter draws.
+void NcursesTerminal::TakeScreen() {
+  refresh();
+  painter_ = std::make_unique<ScreenPainter>(TerminfoCodes());
 }
 
 bool NcursesTerminal::LargeEnough() const {
@@ -514,21 +345,8 @@ void NcursesTerminal::Wait(int milliseconds) {
 }
 
 void NcursesTerminal::EnableNumLock() {
-  if (numLockConsole >= 0) {
-    SwitchNumLock(true);
-    return;
-  }
-  // Only a Linux virtual console has a keyboard whose lock state can be set from here. A Num
-  // Lock that is on already has nothing to be put back.
-  int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return;
-  char flags = 0;
-  if (ioctl(fd, KDGKBLED, &flags) != 0 || (flags & K_NUMLOCK) != 0) {
-    close(fd);
-    return;
-  }
-  numLockConsole = fd;
-  SwitchNumLock(true);
+  // Only a Linux virtual console has a keyboard whose lock state can be set from here.
+  EnableConsoleNumLock();
 }
 
 }  // namespace merko

@@ -14,6 +14,11 @@
 
 namespace merko {
 
+// One NcursesTerminal per process: the signal handlers act on process-wide state (the modes and
+// bytes they give the terminal back with, the flags they raise) that its start puts in place, and
+// once it has been given back a suspension no longer takes the terminal again. A second
+// construction, also after the first one has ended, aborts the program before it touches
+// anything.
 class NcursesTerminal final : public Terminal {
  public:
   // The line that refuses the terminal of TERM when it cannot show the screen (see
@@ -41,6 +46,8 @@ class NcursesTerminal final : public Terminal {
   static void Restore();
 
  private:
+  // ncurses takes the terminal, and the painter draws with its codes.
+  void TakeScreen();
   bool LargeEnough() const;
   // The terminal's contents are unknown: clear it and draw every cell.
   void Redraw();
