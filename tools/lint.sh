@@ -11,6 +11,10 @@ jobs=${2:-4}
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 
+# The build's file lists come from globs: a file added or removed since the last configure is
+# seen only once Ninja has brought its own build file up to date.
+ninja -C "$build" build.ninja >/dev/null
+
 mapfile -t files < <(git ls-files --cached --others --exclude-standard -- '*.cpp' '*.h' | sort -u)
 status=0
 clang-format --dry-run -Werror "${files[@]}" 2>&1 | tee "$logs/format" || status=1
