@@ -102,16 +102,6 @@ bool StoreReal(Extended value, Real6& out) {
   return true;
 }
 
-Extended PowerOfTwo(int k) {
-  Extended power = 1;
-  Extended square = 2;
-  for (unsigned n = k < 0 ? -static_cast<unsigned>(k) : static_cast<unsigned>(k); n != 0; n >>= 1) {
-    if ((n & 1U) != 0) power *= square;
-    square *= square;
-  }
-  return k < 0 ? 1 / power : power;
-}
-
 Real6 ToReal6(Extended value) {
   Real6 result;
   if (StoreReal(value, result)) {

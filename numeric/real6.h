@@ -32,10 +32,6 @@ struct Real6 {
 // (2^127 and above after rounding), is not a number or is infinite.
 [[nodiscard]] bool StoreReal(Extended value, Real6& out);
 
-// 2^k, exactly, for any k that a six-byte value or a product of two can need (|k| up to 16000).
-// Formed by squaring, without the maths library.
-[[nodiscard]] Extended PowerOfTwo(int k);
-
 // The binary exponent of a non-zero value: it lies in [2^e, 2^(e+1)).
 [[nodiscard]] inline int BinaryExponent(const Real6& value) { return value.Bytes[0] - 129; }
 

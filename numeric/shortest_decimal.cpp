@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "numeric/parse_real.h"
+#include "numeric/powers.h"
 
 namespace merko {
 namespace {
@@ -25,19 +26,6 @@ struct LeadingDigits {
   std::string Digits;  // 17 of them
   int Power = 0;
 };
-
-// value * 10^k, the power formed by squaring and applied in one multiplication or division.
-// The program computes this without the maths library, which would be one more shared library
-// to load at every start.
-Extended ScaledByTen(Extended value, int k) {
-  Extended power = 1;
-  Extended square = 10;
-  for (unsigned n = k < 0 ? -static_cast<unsigned>(k) : static_cast<unsigned>(k); n != 0; n >>= 1) {
-    if ((n & 1U) != 0) power *= square;
-    square *= square;
-  }
-  return k < 0 ? value / power : value * power;
-}
 
 LeadingDigits Leading(Extended magnitude, int binaryExponent) {
   // From the binary exponent, log10(2) = 0.30103, a first guess of the power of ten; the loops

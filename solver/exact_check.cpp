@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "numeric/powers.h"
 #include "solver/exact_solve.h"
 
 namespace merko {
