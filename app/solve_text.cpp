@@ -10,19 +10,14 @@
 #include "console/console.h"
 #include "console/cp437.h"
 #include "console/io_error.h"
-#include "console/keys.h"
 #include "console/printer.h"
 #include "console/report_channel.h"
 #include "console/silent_terminal.h"
-#include "console/terminal.h"
 #include "console/utf8.h"
 
 namespace merko {
 namespace {
 
-constexpr std::uint8_t kBell = 7;
-constexpr std::string_view kCannotWrite =
-    "merko: Ausgabe nicht möglich (cannot write standard output)\n";
 constexpr std::string_view kOverflow =
     "Zahlenbereich überschritten ! (the result is beyond the range of the six-byte reals)\n";
 
@@ -43,7 +38,8 @@ class OutputPrinter final : public Printer {
     text.reserve(job_.size());
     for (std::size_t i = 0; i < job_.size(); ++i) {
       const auto code = static_cast<std::uint8_t>(job_[i]);
-      if (code == kBell || (code == '\r' && i + 1 < job_.size() && job_[i + 1] == '\n')) continue;
+      if (code == cp437::kBell || (code == '\r' && i + 1 < job_.size() && job_[i + 1] == '\n'))
+        continue;
       if (code == '\n') {
         text += '\n';
       } else {
@@ -78,7 +74,6 @@ int SolveTexts(const std::vector<std::string>& texts, int decimals, bool trace,
   OutputPrinter printer(streams.Out);
   ProgramState state(console, printer);
   state.OutputChannel.BindToPrinter();
-  state.SingleStep = trace;
   const ReportSettings report{state.OutputChannel, state.OutputChannel.OutputKind(), trace,
                               decimals};
   int status = 0;
@@ -92,13 +87,13 @@ int SolveTexts(const std::vector<std::string>& texts, int decimals, bool trace,
         std::fwrite(line.data(), 1, line.size(), streams.Err);
         status = kBadDataStatus;
       } else if (state.OutputChannel.FinishJob() != 0) {
-        std::fwrite(kCannotWrite.data(), 1, kCannotWrite.size(), streams.Err);
+        std::fwrite(kCannotWriteOutput.data(), 1, kCannotWriteOutput.size(), streams.Err);
         return kBadDataStatus;
       }
     }
   }
   if (std::fflush(streams.Out) != 0 || std::ferror(streams.Out) != 0) {
-    std::fwrite(kCannotWrite.data(), 1, kCannotWrite.size(), streams.Err);
+    std::fwrite(kCannotWriteOutput.data(), 1, kCannotWriteOutput.size(), streams.Err);
     return kBadDataStatus;
   }
   return status;

@@ -20,9 +20,6 @@ constexpr std::size_t kOutputPiece = std::size_t{1} << 16;
 // The name the program finds the task file by; every spelling of it reaches the same file.
 constexpr const char* kTaskFileSpelling = "MERKO.Dat";
 
-constexpr std::string_view kCannotWrite =
-    "merko: Ausgabe nicht möglich (cannot write standard output)\n";
-
 void Say(std::FILE* stream, std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stream);
 }
@@ -68,7 +65,7 @@ TaskFileRecords ReadTaskFile(const std::string& taskFileName, std::FILE* err) {
 
 int Finished(Output& out, bool sound, std::FILE* err) {
   if (!out.Finish()) {
-    Say(err, kCannotWrite);
+    Say(err, kCannotWriteOutput);
     return kBadDataStatus;
   }
   return sound ? 0 : kBadDataStatus;

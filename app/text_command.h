@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace merko {
@@ -29,6 +30,10 @@ struct TextCommand {
 
 // The status of bad data, or of a read or write that failed.
 inline constexpr int kBadDataStatus = 1;
+
+// Standard error's line when standard output does not take what is written to it.
+inline constexpr std::string_view kCannotWriteOutput =
+    "merko: Ausgabe nicht möglich (cannot write standard output)\n";
 
 // The name "-" stands for standard input.
 inline constexpr const char* kStandardInputName = "-";

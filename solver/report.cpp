@@ -200,9 +200,11 @@ void ReportSolution(Console& console, const ReportSettings& report, const Matrix
     lineOpen = false;
   } else if (k == 0) {
     std::int16_t decimals = 6;
-    if (!report.SingleStep && report.Decimals >= 0) {
+    if (report.SingleStep) {
+      // The trace shows six decimals; nothing is asked.
+    } else if (report.Decimals >= 0) {
       decimals = static_cast<std::int16_t>(std::min(report.Decimals, 18));
-    } else if (!report.SingleStep) {
+    } else {
       AskInteger(console, kDecimalsPrompt, decimals, 0, 18);
     }
     // The status-line dialog left the cursor elsewhere.
@@ -226,7 +228,7 @@ void ReportSolution(Console& console, const ReportSettings& report, const Matrix
     w.Text(kExactResult);
     CheckIo(places::kReportExactNote);
   }
-  if (report.OutputKind == OutputKind::Printer) w.EndLine(places::kReportPrinterEnd);
+  if (report.PrinterOn()) w.EndLine(places::kReportPrinterEnd);
 }
 
 }  // namespace merko
