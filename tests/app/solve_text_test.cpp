@@ -13,40 +13,19 @@
 #include "console/cp437.h"
 #include "store/store_fixture.h"
 #include "support/scripted_terminal.h"
+#include "support/text_streams.h"
 #include "tests/solver/solver_support.h"
 
 namespace merko {
 namespace {
 
+using testing::Outcome;
 using testing::RecordingPrinter;
 using testing::SystemOf;
 using testing::WriteFile;
 
-struct Outcome {
-  int Status = -1;
-  std::string Out;
-  std::string Err;
-};
-
-std::string Contents(std::FILE* stream) {
-  std::rewind(stream);
-  std::string text;
-  char piece[4096];
-  std::size_t n = 0;
-  while ((n = std::fread(piece, 1, sizeof piece, stream)) > 0) text.append(piece, n);
-  return text;
-}
-
 Outcome Solve(const std::vector<std::string>& texts, int decimals = 6, bool trace = false) {
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
-  Outcome outcome;
-  outcome.Status = SolveTexts(texts, decimals, trace, TextStreams{stdin, out, err});
-  outcome.Out = Contents(out);
-  outcome.Err = Contents(err);
-  std::fclose(out);
-  std::fclose(err);
-  return outcome;
+  return testing::Run([&](TextStreams s) { return SolveTexts(texts, decimals, trace, s); });
 }
 
 // The sheet F8 prints for the system with the printer on: the answers typed as a user types

@@ -20,45 +20,19 @@
 #include "store/store_fixture.h"
 #include "store/task_file.h"
 #include "store/task_record.h"
+#include "support/text_streams.h"
 
 namespace merko {
 namespace {
 
+using testing::Outcome;
 using testing::ReadFile;
+using testing::RecordsOf;
 using testing::RecordString;
+using testing::Run;
 using testing::SampleFile;
 using testing::SampleRecord;
 using testing::WriteFile;
-
-struct Outcome {
-  int Status = -1;
-  std::string Out;
-  std::string Err;
-};
-
-std::string Contents(std::FILE* stream) {
-  std::rewind(stream);
-  std::string text;
-  char piece[4096];
-  std::size_t n = 0;
-  while ((n = std::fread(piece, 1, sizeof piece, stream)) > 0) text.append(piece, n);
-  return text;
-}
-
-// Runs a command with `input` on its standard input and both outputs collected.
-Outcome Run(const std::function<int(TextStreams)>& command, std::string_view input = {}) {
-  std::FILE* in = std::tmpfile();
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
-  if (!input.empty()) std::fwrite(input.data(), 1, input.size(), in);
-  std::rewind(in);
-  Outcome outcome;
-  outcome.Status = command(TextStreams{in, out, err});
-  outcome.Out = Contents(out);
-  outcome.Err = Contents(err);
-  for (std::FILE* stream : {in, out, err}) std::fclose(stream);
-  return outcome;
-}
 
 Outcome Export(const std::string& file = {}) {
   return Run([&](TextStreams s) { return ExportTasks(file, s); });
@@ -68,16 +42,6 @@ Outcome List(const std::string& file = {}) {
 }
 Outcome Import(const std::vector<std::string>& texts, std::string_view input = {}) {
   return Run([&](TextStreams s) { return ImportTasks(texts, s); }, input);
-}
-
-std::vector<TaskRecord> RecordsOf(const std::string& bytes) {
-  std::vector<TaskRecord> records;
-  for (std::size_t at = 0; at + kTaskRecordSize <= bytes.size(); at += kTaskRecordSize) {
-    TaskRecordBytes raw{};
-    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), kTaskRecordSize, raw.begin());
-    records.push_back(Decode(raw));
-  }
-  return records;
 }
 
 // The imported record is the original in everything the text carries: count, title, every cell

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "e2e/e2e_helpers.h"
+#include "store/store_fixture.h"
 #include "store/task_record.h"
 #include "support/pty_session.h"
 #include "support/temp_dir.h"
@@ -48,16 +49,6 @@ void Save(PtySession& session, const std::string& title) {
   ASSERT_TRUE(session.WaitForText(25, "LGS speichern -> Bezeichnung:")) << session.ScreenText();
   session.Type(title + "\r");
   ASSERT_TRUE(WaitForKeyLine(session));
-}
-
-std::vector<TaskRecord> RecordsOf(const std::string& bytes) {
-  std::vector<TaskRecord> records;
-  for (std::size_t at = 0; at + kTaskRecordSize <= bytes.size(); at += kTaskRecordSize) {
-    TaskRecordBytes raw{};
-    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), kTaskRecordSize, raw.begin());
-    records.push_back(Decode(raw));
-  }
-  return records;
 }
 
 TEST(TextCommandEndToEnd, TheProgramsOwnSavesComeBackByteForByte) {

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -52,6 +53,17 @@ inline TaskRecord SampleRecord(int seed, int n = 3) {
 inline std::string RecordString(const TaskRecord& record) {
   TaskRecordBytes bytes = Encode(record);
   return {bytes.begin(), bytes.end()};
+}
+
+// The whole records of a task file's bytes, decoded; a partial record at the end is left out.
+inline std::vector<TaskRecord> RecordsOf(const std::string& bytes) {
+  std::vector<TaskRecord> records;
+  for (std::size_t at = 0; at + kTaskRecordSize <= bytes.size(); at += kTaskRecordSize) {
+    TaskRecordBytes raw{};
+    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), kTaskRecordSize, raw.begin());
+    records.push_back(Decode(raw));
+  }
+  return records;
 }
 
 // Records `first` to `last`, the seeds being their numbers.
