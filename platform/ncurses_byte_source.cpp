@@ -2,14 +2,15 @@
 
 #include <curses.h>
 #include <sys/ioctl.h>
-#include <term.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <string>
 
 #include "console/key_decoder.h"
+#include "platform/terminfo_codes.h"
 
 namespace merko {
 
@@ -78,14 +79,11 @@ constexpr std::array<KeypadEntry, 17> kKeypadEntries = {{
 std::vector<KeypadKey> KeypadKeys() {
   std::vector<KeypadKey> keys;
   for (const KeypadEntry& entry : kKeypadEntries) {
-    const char* spelling = tigetstr(const_cast<char*>(entry.Name));
-    // tigetstr answers (char*)-1 for a name that is not a string capability.
-    const auto notString = reinterpret_cast<char*>(-1);  // NOLINT(performance-no-int-to-ptr)
-    if (spelling == nullptr || spelling == notString) continue;
-    const int code = key_defined(spelling);
+    const std::string spelling = RawCap(entry.Name);
+    if (spelling.empty()) continue;
+    const int code = key_defined(spelling.c_str());
     if (code < KEY_MIN) continue;
-    const bool ss3 =
-        spelling[0] == '\x1B' && spelling[1] == 'O' && spelling[2] != 0 && spelling[3] == 0;
+    const bool ss3 = spelling.size() == 3 && spelling[0] == '\x1B' && spelling[1] == 'O';
     int character = ss3 ? KeypadCharacter(static_cast<unsigned char>(spelling[2])) : -1;
     if (character < 0) character = entry.Place != 0 ? entry.Place : -1;
     if (character >= 0) keys.push_back({code, character});
