@@ -202,8 +202,10 @@ EOF_STUB
     printf '#!/bin/sh\necho "lintian $*" >>"$LOG"\nexit "${LINTIAN_STATUS:-0}"\n' >bin/lintian
     chmod +x bin/*
     PATH="$tree/bin:$PATH" make --no-print-directory deb >/dev/null
-    [ "$(head -n 1 "$LOG")" = "deps deb" ] || fail "the deb set is not installed first:"$'\n'"$(cat "$LOG")"
-    build_line=$(grep '^dpkg-buildpackage' "$LOG") || fail "no dpkg-buildpackage:"$'\n'"$(cat "$LOG")"
+    [ "$(head -n 1 "$LOG")" = "deps deb" ] ||
+      fail "the deb set is not installed first:"$'\n'"$(cat "$LOG")"
+    build_line=$(grep '^dpkg-buildpackage' "$LOG") ||
+      fail "no dpkg-buildpackage:"$'\n'"$(cat "$LOG")"
     [[ "$build_line" == "dpkg-buildpackage -us -uc -b in "* ]] || fail "built as: $build_line"
     copy=${build_line#* in }
     [[ "$copy" != "$tree"* ]] || fail "built inside the work tree: $copy"

@@ -87,7 +87,8 @@ done
 # The user id 0 of fakeroot (its daemon's key, or its preloaded library alone) and a staged
 # install (DESTDIR set) change nothing on the system: the missing packages are named, as for a
 # user, and the step fails. An empty DESTDIR stages nothing.
-for case in "FAKEROOTKEY=1234 fakeroot" "LD_PRELOAD=/usr/lib/libfakeroot/libfakeroot-sysv.so fakeroot" \
+for case in "FAKEROOTKEY=1234 fakeroot" \
+  "LD_PRELOAD=/usr/lib/x86_64-linux-gnu/libfakeroot/libfakeroot-sysv.so fakeroot" \
   "DESTDIR=/tmp/stage DESTDIR"; do
   run_env=("${case% *}")
   for sudo in no yes; do
