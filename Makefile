@@ -13,8 +13,11 @@ LAYERS := build/layers
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all run test deps deps-test deps-lint deps-bench deps-fuzz install bench fuzz clean \
-  picture layers lint
+# make deb builds the Debian package in a copy of the tree and leaves the packages here.
+DEB := build/deb
+
+.PHONY: all run test deps deps-test deps-lint deps-bench deps-fuzz deps-deb install bench fuzz \
+  clean picture layers lint deb
 
 # Every target that builds first installs what it needs (tools/install-deps.sh): building and
 # running the program need the packages of `deps` alone, and the tests, the lint, the benchmarks
@@ -51,8 +54,12 @@ deps-bench:
 deps-fuzz:
 	./tools/install-deps.sh fuzz
 
+deps-deb:
+	./tools/install-deps.sh deb
+
 $(DEBUG)/stamp: CMakeLists.txt | deps-test
-	cmake -S . -B $(DEBUG) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Debug -DMERKO_SANITIZE=ON
+	cmake -S . -B $(DEBUG) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Debug -DMERKO_SANITIZE=ON \
+	  -DMERKO_TESTS=ON
 	touch $@
 
 test: deps-test $(DEBUG)/stamp
@@ -74,7 +81,8 @@ layers: deps $(LAYERS)/stamp
 # compiler and clang-tidy run side by side. tools/lint.sh lists the lint build's objects with
 # Ninja, so that build always uses it.
 $(LINT)/stamp: CMakeLists.txt | deps-lint
-	cmake -S . -B $(LINT) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMERKO_LINT=ON -DMERKO_BENCH=ON
+	cmake -S . -B $(LINT) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMERKO_LINT=ON -DMERKO_BENCH=ON \
+	  -DMERKO_TESTS=ON
 	touch $@
 
 lint: deps-lint $(LINT)/stamp
@@ -104,6 +112,11 @@ bench: deps-bench
 
 install: deps all
 	cmake --install $(RELEASE) --prefix $(PREFIX)
+
+# The Debian package, built by dpkg-buildpackage in a copy of the tree (its build trees go with
+# the copy) and checked by lintian; the packages land in build/deb/.
+deb: deps-deb
+	./tools/make-deb.sh $(DEB) $(JOBS)
 
 # Removes what the builds made. No task file goes: build/run/ stays whole, and so does a
 # MERKO.DAT (in any case) that a run left elsewhere under build/, with the folders that hold it.

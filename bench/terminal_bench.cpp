@@ -4,7 +4,8 @@
 //
 // Settings (environment): MERKO_BENCH_KEYS (digits typed, 2000), MERKO_BENCH_IDLE_SECONDS (length
 // of each waiting window, 10), MERKO_BENCH_STARTS (start-ups timed per program, 20),
-// MERKO_BENCH_BINARY (another build in merko's place).
+// MERKO_BENCH_BINARY (another build in merko's place), MERKO_BENCH_PACKAGE (the package's
+// program, started beside merko and nano in figure 4; the installed /usr/bin/merko by default).
 
 #include <poll.h>
 #include <unistd.h>
@@ -465,54 +466,84 @@ void RunWaiting(int seconds) {
 
 // --- 4: start-up ---
 
+// A program whose first frame is timed: how it is started and what its finished frame shows.
+struct StartedProgram {
+  std::string Name;
+  std::vector<std::string> Argv;
+  std::function<bool(const TerminalMirror&)> FrameStands;
+  std::vector<double> Times, Peaks;
+};
+
+bool MerkoFrameStands(const TerminalMirror& m) {
+  return m.RowContains(0, "\u2554") && m.RowContains(kStatusRow, kKeyLineEnd);
+}
+
+// The program of the Debian package (GMP and the C++ runtime shared, the system's build flags):
+// MERKO_BENCH_PACKAGE, or the installed /usr/bin/merko when there is one.
+std::string PackagedMerko() {
+  const char* setting = std::getenv("MERKO_BENCH_PACKAGE");
+  if (setting != nullptr && *setting != 0) return setting;
+  return access("/usr/bin/merko", X_OK) == 0 ? "/usr/bin/merko" : "";
+}
+
+// Starts the program in a fresh directory and takes its time to the first frame and its peak.
+bool TimeStart(StartedProgram& program) {
+  ScratchDirectory dir("merko-bench-start");
+  Session s;
+  if (!s.Process.Start(program.Argv, dir.Path())) return false;
+  bool done = s.WaitFor([&] { return program.FrameStands(s.Mirror); });
+  std::int64_t at = NowNs();
+  if (!done) return false;
+  program.Times.push_back(static_cast<double>(at - s.Process.StartNs()) / 1e6);
+  s.Settle(20);
+  ProcSample p;
+  if (SampleProcess(s.Process.Pid(), p)) program.Peaks.push_back(static_cast<double>(p.PeakKb));
+  return true;
+}
+
 void RunStartup(int starts, int keys, std::int64_t workingPeakKb) {
   PrintHeader("4. Start-up to the first complete frame, and peak memory",
               "time from forkpty to the read that completes the first frame (merko: the frame's "
               "corner and the key line's \"ESC:End\"; nano: its title and the \"Exit\" of its "
               "shortcut lines); median of the runs, the programs taking turns; peak memory is "
               "VmHWM from /proc once the frame stands");
-  std::vector<double> merkoTimes, nanoTimes;
-  std::vector<double> merkoPeak, nanoPeak;
+  std::vector<StartedProgram> programs;
+  programs.push_back({"merko", {kMerko}, MerkoFrameStands, {}, {}});
+  std::string packaged = PackagedMerko();
+  if (!packaged.empty()) programs.push_back({"package", {packaged}, MerkoFrameStands, {}, {}});
   bool haveNano = HaveNano();
-  for (int run = 0; run < starts; ++run) {
-    {
-      ScratchDirectory dir("merko-bench-start");
-      Session s;
-      if (!s.Process.Start({kMerko}, dir.Path())) break;
-      bool done = s.WaitFor([&] {
-        return s.Mirror.RowContains(0, "\u2554") && s.Mirror.RowContains(kStatusRow, kKeyLineEnd);
-      });
-      std::int64_t at = NowNs();
-      if (!done) break;
-      merkoTimes.push_back(static_cast<double>(at - s.Process.StartNs()) / 1e6);
-      s.Settle(20);
-      ProcSample p;
-      if (SampleProcess(s.Process.Pid(), p)) merkoPeak.push_back(static_cast<double>(p.PeakKb));
-    }
-    if (!haveNano) continue;
-    {
-      ScratchDirectory dir("merko-bench-start");
-      Session s;
-      if (!s.Process.Start({kNano, "--ignorercfiles", "start.txt"}, dir.Path())) break;
-      bool done = s.WaitFor([&] {
-        return s.Mirror.RowContains(0, "GNU nano") && s.Mirror.RowContains(kStatusRow, "Exit");
-      });
-      std::int64_t at = NowNs();
-      if (!done) break;
-      nanoTimes.push_back(static_cast<double>(at - s.Process.StartNs()) / 1e6);
-      s.Settle(20);
-      ProcSample p;
-      if (SampleProcess(s.Process.Pid(), p)) nanoPeak.push_back(static_cast<double>(p.PeakKb));
-    }
+  if (haveNano) {
+    programs.push_back({"nano",
+                        {kNano, "--ignorercfiles", "start.txt"},
+                        [](const TerminalMirror& m) {
+                          return m.RowContains(0, "GNU nano") && m.RowContains(kStatusRow, "Exit");
+                        },
+                        {},
+                        {}});
+  }
+  bool ok = true;
+  for (int run = 0; run < starts && ok; ++run) {
+    for (StartedProgram& program : programs) ok = ok && TimeStart(program);
   }
   std::printf("  %d start-ups each\n", starts);
-  std::printf("  %-10s %14s %14s %16s\n", "program", "first frame", "peak memory", "");
-  double mt = Percentile(merkoTimes, 0.5), nt = Percentile(nanoTimes, 0.5);
-  double mp = Percentile(merkoPeak, 0.5), np = Percentile(nanoPeak, 0.5);
-  std::printf("  %-10s %11.2f ms %11.0f kB\n", "merko", mt, mp);
+  std::printf("  merko:   %s\n", kMerko);
+  if (!packaged.empty()) {
+    std::printf("  package: %s\n", packaged.c_str());
+  } else {
+    std::printf("  package: none (set MERKO_BENCH_PACKAGE, or install the package of make deb)\n");
+  }
+  std::printf("  %-10s %14s %14s\n", "program", "first frame", "peak memory");
+  for (const StartedProgram& program : programs) {
+    std::printf("  %-10s %11.2f ms %11.0f kB\n", program.Name.c_str(),
+                Percentile(program.Times, 0.5), Percentile(program.Peaks, 0.5));
+  }
   if (haveNano) {
-    std::printf("  %-10s %11.2f ms %11.0f kB\n", "nano", nt, np);
-    std::printf("  merko/nano: start-up %.2f, peak memory %.2f\n", mt / nt, mp / np);
+    const StartedProgram& nano = programs.back();
+    double nt = Percentile(nano.Times, 0.5), np = Percentile(nano.Peaks, 0.5);
+    for (std::size_t i = 0; i + 1 < programs.size(); ++i) {
+      std::printf("  %s/nano: start-up %.2f, peak memory %.2f\n", programs[i].Name.c_str(),
+                  Percentile(programs[i].Times, 0.5) / nt, Percentile(programs[i].Peaks, 0.5) / np);
+    }
   } else {
     std::printf("  nano is not installed (make bench installs it)\n");
   }

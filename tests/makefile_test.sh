@@ -61,6 +61,12 @@ case "$case_name" in
       [ -n "$cmake" ] && [ "$deps" -lt "$cmake" ] ||
         fail "make -n $target does not run the dependency step before cmake:"$'\n'"$commands"
     done
+    # The package's build has no cmake line of its own: its script comes after the step.
+    commands=$(make --no-print-directory -n deb)
+    deps=$(first_line_with "./tools/install-deps.sh deb" "$commands")
+    script=$(first_line_with "./tools/make-deb.sh build/deb" "$commands")
+    [ -n "$deps" ] && [ -n "$script" ] && [ "$deps" -lt "$script" ] ||
+      fail "make -n deb does not run the dependency step of its set first:"$'\n'"$commands"
     [ ! -e build ] || fail "make -n made a build directory"
     ;;
 
@@ -135,11 +141,86 @@ case "$case_name" in
       expect lint libgtest-dev libbenchmark-dev clang-format clang-tidy
       expect bench libbenchmark-dev nano
       expect fuzz clang libclang-rt-14-dev
+      expect deb debhelper dpkg-dev fakeroot lintian libgtest-dev
       for p in $test_only $others; do
         ! grep -qx -- "$p" <<<"$(installs layers)" || fail "make -n layers installs $p"
       done
     fi
     [ ! -e build ] || fail "make -n made a build directory"
+    ;;
+
+  StagedOrFakerootInstallInstallsNothing)
+    # make install as root with every package missing, but under fakeroot or with DESTDIR set:
+    # the real dependency step names what is missing, apt-get never runs, nothing is built.
+    cp "$source_dir/tools/install-deps.sh" tools/install-deps.sh
+    mkdir -p stubs
+    printf '#!/bin/sh\nexit 1\n' >stubs/dpkg-query
+    printf '#!/bin/sh\necho 0\n' >stubs/id
+    printf '#!/bin/sh\necho "$*" >>"%s"\n' "$tree/apt" >stubs/apt-get
+    chmod +x stubs/*
+    attempt() {  # what the attempt is called, then the command that runs make install
+      local name=$1
+      shift
+      rm -rf build
+      : >"$tree/apt"
+      : >"$LOG"
+      status=0
+      output=$(env -u FAKEROOTKEY -u LD_PRELOAD -u DESTDIR PATH="$tree/stubs:$tree/bin:$PATH" \
+        "$@" 2>&1) || status=$?
+      [ "$status" != 0 ] || fail "$name: make install succeeded:"$'\n'"$output"
+      [ ! -s "$tree/apt" ] || fail "$name: apt-get was run: $(cat "$tree/apt")"
+      grep -q 'apt-get install cmake ' <<<"$output" ||
+        fail "$name: the missing packages are not named:"$'\n'"$output"
+      ! grep -q '^cmake' "$LOG" || fail "$name: cmake ran:"$'\n'"$(cat "$LOG")"
+    }
+    attempt "DESTDIR on the command line" make --no-print-directory install DESTDIR="$tree/stage"
+    attempt "DESTDIR in the environment" env DESTDIR="$tree/stage" make --no-print-directory install
+    attempt "fakeroot's key" env FAKEROOTKEY=1 make --no-print-directory install
+    if command -v fakeroot >/dev/null 2>&1; then
+      attempt "the real fakeroot" fakeroot -- make --no-print-directory install
+    fi
+    [ ! -e "$tree/stage" ] || fail "something was installed into DESTDIR"
+    ;;
+
+  DebBuildsInACopy)
+    # make deb builds in a copy of the tree outside it, gathers the packages in build/deb/ and
+    # has lintian fail the target on a warning; the work tree keeps no build tree and its task
+    # file is not copied.
+    cp "$source_dir/tools/make-deb.sh" tools/
+    mkdir -p debian
+    echo task >MERKO.DAT
+    printf '#!/bin/sh\necho 2.0-1\n' >bin/dpkg-parsechangelog
+    printf '#!/bin/sh\necho amd64\n' >bin/dpkg-architecture
+    cat >bin/dpkg-buildpackage <<'EOF_STUB'
+#!/bin/sh
+echo "dpkg-buildpackage $* in $PWD" >>"$LOG"
+[ -e MERKO.DAT ] && echo "task file copied" >>"$LOG"
+mkdir -p obj-x86_64-linux-gnu debian/merko
+for f in merko_2.0-1_amd64.deb merko-dbgsym_2.0-1_amd64.deb merko_2.0-1_amd64.changes \
+  merko_2.0-1_amd64.buildinfo; do echo package >"../$f"; done
+EOF_STUB
+    printf '#!/bin/sh\necho "lintian $*" >>"$LOG"\nexit "${LINTIAN_STATUS:-0}"\n' >bin/lintian
+    chmod +x bin/*
+    PATH="$tree/bin:$PATH" make --no-print-directory deb >/dev/null
+    [ "$(head -n 1 "$LOG")" = "deps deb" ] ||
+      fail "the deb set is not installed first:"$'\n'"$(cat "$LOG")"
+    build_line=$(grep '^dpkg-buildpackage' "$LOG") ||
+      fail "no dpkg-buildpackage:"$'\n'"$(cat "$LOG")"
+    [[ "$build_line" == "dpkg-buildpackage -us -uc -b in "* ]] || fail "built as: $build_line"
+    copy=${build_line#* in }
+    [[ "$copy" != "$tree"* ]] || fail "built inside the work tree: $copy"
+    [ ! -e "$copy" ] || fail "the copy $copy is left behind"
+    ! grep -q "task file copied" "$LOG" || fail "the task file went into the copy"
+    for f in merko_2.0-1_amd64.deb merko-dbgsym_2.0-1_amd64.deb merko_2.0-1_amd64.changes \
+      merko_2.0-1_amd64.buildinfo; do
+      [ -f "build/deb/$f" ] || fail "build/deb/$f is missing: $(ls build/deb)"
+    done
+    grep -qx "lintian --fail-on error,warning build/deb/merko_2.0-1_amd64.changes" "$LOG" ||
+      fail "lintian not run on the result:"$'\n'"$(cat "$LOG")"
+    [ ! -e obj-x86_64-linux-gnu ] && [ ! -e debian/merko ] || fail "a build tree in the work tree"
+    [ "$(cat MERKO.DAT)" = task ] || fail "the task file changed"
+    ! LINTIAN_STATUS=1 PATH="$tree/bin:$PATH" make --no-print-directory deb >/dev/null 2>&1 ||
+      fail "make deb succeeds when lintian finds a warning"
     ;;
 
   CleanKeepsTaskFiles)

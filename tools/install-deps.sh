@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a make target needs, when any is missing.
-#   install-deps.sh [test] [lint] [bench] [fuzz]
+#   install-deps.sh [test] [lint] [bench] [fuzz] [deb]
 # Without a set: what building and running the program need, and no more. Each set adds what
 # its target needs on top of that. As root it runs apt-get; otherwise it prints the one line to
-# run (with sudo when there is one).
+# run (with sudo when there is one) and fails. Under fakeroot, as every package build runs, and
+# with DESTDIR set, as a staged install runs, the user id 0 is no root to change the system: there
+# too it only names what is missing.
 set -euo pipefail
 
 # Building and running: the compiler and build tools, the terminal library, the print spooler's
@@ -25,8 +27,11 @@ for set in "$@"; do
     bench) packages+=(libbenchmark-dev libvterm-dev nano linux-perf) ;;
     # The libFuzzer targets are built with clang.
     fuzz) packages+=(clang libclang-rt-14-dev) ;;
+    # The Debian package: its tools, lintian to check it, and the Build-Depends of
+    # debian/control beyond the building set (the unit tests' packages that dh_auto_test needs).
+    deb) packages+=(debhelper dpkg-dev fakeroot lintian libgtest-dev libgmock-dev) ;;
     *)
-      echo "install-deps.sh: unknown set \"$set\" (test, lint, bench or fuzz)" >&2
+      echo "install-deps.sh: unknown set \"$set\" (test, lint, bench, fuzz or deb)" >&2
       exit 2
       ;;
   esac
@@ -44,17 +49,25 @@ if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi
 
-if [ "$(id -u)" -eq 0 ]; then
+# fakeroot says it is there through its daemon's key, or at least through its preloaded library.
+where=""
+if [ -n "${FAKEROOTKEY-}" ] || [[ "${LD_PRELOAD-}" == *libfakeroot* ]]; then
+  where=" (nothing is installed under fakeroot)"
+elif [ -n "${DESTDIR-}" ]; then
+  where=" (nothing is installed while DESTDIR is set)"
+fi
+
+if [ "$(id -u)" -eq 0 ] && [ -z "$where" ]; then
   echo "Installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
 elif command -v sudo >/dev/null 2>&1; then
-  echo "Missing Debian packages. Run:"
+  echo "Missing Debian packages$where. Run:"
   echo "  sudo apt-get install ${missing[*]}"
   exit 1
 else
-  echo "Missing Debian packages. As root, run:"
+  echo "Missing Debian packages$where. As root, run:"
   echo "  apt-get install ${missing[*]}"
   exit 1
 fi

@@ -26,7 +26,7 @@ declare -A functions=(
 )
 
 CC=clang CXX=clang++ cmake -S "$source_dir" -B "$cov" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_FLAGS="-fprofile-instr-generate -fcoverage-mapping" \
+  -DMERKO_TESTS=ON -DCMAKE_CXX_FLAGS="-fprofile-instr-generate -fcoverage-mapping" \
   -DCMAKE_EXE_LINKER_FLAGS="-fprofile-instr-generate" >/dev/null
 for name in "${!aimed[@]}"; do targets+=("fuzz_$name"); done
 cmake --build "$cov" --target "${targets[@]}" >/dev/null
