@@ -57,7 +57,7 @@ inline constexpr int kLockGivenUp = -1;
 [[nodiscard]] int AppendRecords(RecordFile& taskFile, std::span<const std::uint8_t> block,
                                 LockWait* wait = nullptr);
 
-// How a page of the list ended: whether records remain after it, and the record count when the
+// How a page of the list ended: whether tasks remain after it, and the number of tasks when the
 // page listed anything (the bound of the number asked for after it).
 struct ListPageEnd {
   int Listed = 0;

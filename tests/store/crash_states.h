@@ -92,7 +92,7 @@ class RecordingFileSystem final : public FileSystem {
     int id = 0;
     if (!existed && (flags & O_CREAT) != 0) {
       id = NewFile("");
-      calls_.push_back({DiskCall::Kind::Create, id, Base(path)});
+      Record(DiskCall::Kind::Create, id, Base(path));
     } else if (auto known = ids_.find(key); known != ids_.end()) {
       id = known->second;
     } else {
@@ -101,7 +101,7 @@ class RecordingFileSystem final : public FileSystem {
     ids_[key] = id;
     fds_[fd] = id;
     if (existed && (flags & O_TRUNC) != 0) {
-      calls_.push_back({DiskCall::Kind::Truncate, id, {}, {}, 0});
+      Record(DiskCall::Kind::Truncate, id, {}, {}, 0);
     }
     return fd;
   }
@@ -111,12 +111,8 @@ class RecordingFileSystem final : public FileSystem {
   ssize_t WriteAt(int fd, const void* data, std::size_t size, off_t offset) override {
     const ssize_t n = system_.WriteAt(fd, data, size, offset);
     if (n > 0) {
-      calls_.push_back({DiskCall::Kind::Write,
-                        fds_.at(fd),
-                        {},
-                        {},
-                        offset,
-                        std::string(static_cast<const char*>(data), static_cast<std::size_t>(n))});
+      Record(DiskCall::Kind::Write, fds_.at(fd), {}, {}, offset,
+             std::string(static_cast<const char*>(data), static_cast<std::size_t>(n)));
     }
     return n;
   }
@@ -140,12 +136,12 @@ class RecordingFileSystem final : public FileSystem {
   }
   int ChangeMode(int fd, mode_t mode) override { return system_.ChangeMode(fd, mode); }
   int Sync(int fd) override {
-    if (!DropSyncs) calls_.push_back({DiskCall::Kind::Sync, fds_.at(fd)});
+    if (!DropSyncs) Record(DiskCall::Kind::Sync, fds_.at(fd));
     return 0;
   }
   int Truncate(int fd, off_t length) override {
     const int result = system_.Truncate(fd, length);
-    if (result == 0) calls_.push_back({DiskCall::Kind::Truncate, fds_.at(fd), {}, {}, length});
+    if (result == 0) Record(DiskCall::Kind::Truncate, fds_.at(fd), {}, {}, length);
     return result;
   }
   int Close(int fd) override {
@@ -154,16 +150,16 @@ class RecordingFileSystem final : public FileSystem {
   }
   int Unlink(const char* path) override {
     const int result = system_.Unlink(path);
-    if (result == 0) calls_.push_back({DiskCall::Kind::Unlink, -1, Base(path)});
+    if (result == 0) Record(DiskCall::Kind::Unlink, -1, Base(path));
     return result;
   }
   int Rename(const char* from, const char* to) override {
     const int result = system_.Rename(from, to);
-    if (result == 0) calls_.push_back({DiskCall::Kind::Rename, -1, Base(from), Base(to)});
+    if (result == 0) Record(DiskCall::Kind::Rename, -1, Base(from), Base(to));
     return result;
   }
   int SyncDirectory(const char*) override {
-    if (!DropDirectorySyncs) calls_.push_back({DiskCall::Kind::SyncDirectory});
+    if (!DropDirectorySyncs) Record(DiskCall::Kind::SyncDirectory);
     return 0;
   }
 
@@ -172,6 +168,17 @@ class RecordingFileSystem final : public FileSystem {
     const std::string text(path);
     const std::size_t slash = text.rfind('/');
     return slash == std::string::npos ? text : text.substr(slash + 1);
+  }
+  void Record(DiskCall::Kind what, int file = -1, std::string name = {}, std::string to = {},
+              off_t offset = 0, std::string bytes = {}) {
+    DiskCall call;
+    call.What = what;
+    call.File = file;
+    call.Name = std::move(name);
+    call.To = std::move(to);
+    call.Offset = offset;
+    call.Bytes = std::move(bytes);
+    calls_.push_back(std::move(call));
   }
   int NewFile(std::string bytes) {
     initial_.push_back(std::move(bytes));

@@ -152,7 +152,9 @@ TEST_F(DeleteTaskTest, TornTailIsPassedOverAndCutOff) {
     } else {
       EXPECT_EQ(ReadFile("MERKO.DAT"), file);
       EXPECT_EQ(messages, (std::vector<std::string>{TornTailMessage(), back}));
-      if (std::string(c.Answer) == "4") EXPECT_EQ(terminal.Bells().size() - bells, 2u + 1 + 2);
+      if (std::string(c.Answer) == "4") {
+        EXPECT_EQ(terminal.Bells().size() - bells, 2u + 1 + 2);
+      }
     }
   }
 }
