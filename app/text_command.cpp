@@ -20,6 +20,11 @@ constexpr std::size_t kOutputPiece = std::size_t{1} << 16;
 // The name the program finds the task file by; every spelling of it reaches the same file.
 constexpr const char* kTaskFileSpelling = "MERKO.Dat";
 
+// Standard error's line, after the file's name, when the task file ends in a torn tail.
+constexpr std::string_view kTornTailNote =
+    "unvollständige Aufgabe am Dateiende übergangen (a partial record at the end is passed "
+    "over)\n";
+
 void Say(std::FILE* stream, std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stream);
 }
@@ -60,6 +65,9 @@ TaskFileRecords ReadTaskFile(const std::string& taskFileName, std::FILE* err) {
   if (read.Code != 0) {
     Say(err, "merko: " + ShownTaskFile(taskFileName) + ": " + ReadFailure(read.Code) + "\n");
   }
+  // Not a failure: the file's tasks are all there, and the next change cuts the tail off.
+  if (read.TornTail)
+    Say(err, "merko: " + ShownTaskFile(taskFileName) + ": " + std::string(kTornTailNote));
   return read;
 }
 

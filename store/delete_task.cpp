@@ -7,7 +7,9 @@
 #include "console/dialogs.h"
 #include "console/io_error.h"
 #include "store/busy_file_wait.h"
+#include "store/store_messages.h"
 #include "store/store_places.h"
+#include "store/task_file.h"
 #include "store/task_removal.h"
 
 namespace merko {
@@ -31,8 +33,10 @@ void DeleteTask(Console& console, RecordFile& taskFile) {
     }
     return;
   }
-  std::int64_t count = taskFile.Count();
+  const TaskFileExtent extent = MeasureTasks(taskFile);
   CheckIo(places::kDeleteCount);
+  if (extent.TornTail) ShowMessage(console, kTornTailPassedOver);
+  const std::int64_t count = extent.Count;
   std::int16_t k = 0;
   // The prompt takes a 16-bit number; records beyond that cannot be chosen.
   AskInteger(console, kNumberPrompt, k, 0,

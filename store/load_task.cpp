@@ -9,6 +9,7 @@
 #include "console/io_error.h"
 #include "matrix/show_system.h"
 #include "store/busy_file_wait.h"
+#include "store/store_messages.h"
 #include "store/store_places.h"
 #include "store/task_file.h"
 
@@ -80,6 +81,7 @@ bool LoadTask(Console& console, Matrix& matrix, std::int16_t& varCount, RecordFi
     CheckIo(places::kListLineOut);
   };
   bool loaded = false;
+  bool tailShown = false;
   BusyFileWait wait(console);
   for (;;) {
     ListPageEnd page = ReadListPage(taskFile, writeLine, &wait);
@@ -89,6 +91,11 @@ bool LoadTask(Console& console, Matrix& matrix, std::int16_t& varCount, RecordFi
       taskFile.Close();
       CheckIo(places::kListCloseGivenUp);
       return false;
+    }
+    // Said once, under the page, before its number is asked for.
+    if (page.TornTail && !tailShown) {
+      ShowMessage(console, kTornTailPassedOver);
+      tailShown = true;
     }
     if (page.Listed == 0) break;
     std::int16_t k = 0;

@@ -105,6 +105,7 @@ void RecordFile::OpenWith(int flags, int access, bool writing) {
   // are a setting of the running system.
   struct stat info {};
   struct statfs where {};
+  bool exists = true;
   if (system_->PathStatus(path.c_str(), info, true) != 0 ||
       system_->PathFileSystemStatus(path.c_str(), where) != 0) {
     // A missing file is for the open to report, or to create.
@@ -112,14 +113,25 @@ void RecordFile::OpenWith(int flags, int access, bool writing) {
       Fail(IoCodeFromErrno(errno, writing));
       return;
     }
+    exists = false;
   } else if (!S_ISREG(info.st_mode) || IsKernelFileSystem(where)) {
     Fail(HardwareFailure);
     return;
   }
   // A pipe or a terminal put in its place since then must neither hold the open nor become the
-  // program's terminal; the status of what was opened decides.
-  int fd = system_->Open(path.c_str(), flags | access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+  // program's terminal; the status of what was opened decides. A file that is there is opened
+  // without creating, so that a file made here is known to be made here even when the one seen
+  // went meanwhile.
+  const int always = access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  const bool mayCreate = (flags & O_CREAT) != 0;
+  created_ = mayCreate && !exists;
+  int fd = system_->Open(path.c_str(), (exists ? flags & ~O_CREAT : flags) | always, 0666);
+  if (fd < 0 && errno == ENOENT && mayCreate && exists) {
+    created_ = true;
+    fd = system_->Open(path.c_str(), flags | always, 0666);
+  }
   if (fd < 0) {
+    created_ = false;
     Fail(IoCodeFromErrno(errno, writing));
     return;
   }
@@ -164,6 +176,7 @@ void RecordFile::CreateNew(mode_t mode) {
   }
   fd_ = fd;
   position_ = 0;
+  created_ = true;
   openFlags_ = 0;
   openAccess_ = O_RDWR;
 }
@@ -414,7 +427,10 @@ void RecordFile::RenameOver(const std::string& path) {
 }
 
 void RecordFile::FlushDirectory() {
-  if (system_->SyncDirectory(DirectoryPart(name_).c_str()) != 0) Fail(IoCodeFromErrno(errno, true));
+  // A file made through a symbolic link has its name in the link target's directory.
+  if (system_->SyncDirectory(DirectoryPart(LinkTarget()).c_str()) != 0) {
+    Fail(IoCodeFromErrno(errno, true));
+  }
 }
 
 void RecordFile::Forget() {

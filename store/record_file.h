@@ -53,6 +53,9 @@ class RecordFile {
   void Create();
   // Opens the file, creating it empty when there is none; an existing file is never cut.
   void OpenOrCreate();
+  // True when the last open, by Create or OpenOrCreate, made the file: its name is then durable
+  // only once its directory is flushed (FlushDirectory).
+  [[nodiscard]] bool Created() const { return created_; }
   // Creates the file under exactly its name with `mode` less the process's mask. Nothing that
   // exists is ever opened through it, not even a link: an existing name fails.
   void CreateNew(mode_t mode);
@@ -102,7 +105,8 @@ class RecordFile {
   void Discard();
   // Gives the named, closed file exactly the path `path`, replacing what is there.
   void RenameOver(const std::string& path);
-  // Makes a rename in the name's directory durable.
+  // Makes a rename, or the creation of the file, durable in the directory of the file the name
+  // leads to (LinkTarget).
   void FlushDirectory();
 
   // Remembers the open file, in place of the one remembered before, as the file whose records
@@ -139,7 +143,8 @@ class RecordFile {
   int openFlags_ = 0;
   int openAccess_ = 0;
   std::int64_t position_ = 0;  // bytes
-  int remembered_ = -1;        // the remembered file, held open
+  bool created_ = false;
+  int remembered_ = -1;  // the remembered file, held open
 };
 
 // The directory part of a path, with its "/"; "" for the current directory.

@@ -1,6 +1,7 @@
 #include "store/task_file.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "console/io_error.h"
 #include "store/store_places.h"
@@ -45,7 +46,49 @@ void TakeBack(RecordFile& taskFile, std::int64_t count, std::span<const std::uin
   CloseAfterFailure(taskFile);
 }
 
+// True when the record's bytes are all zero.
+bool IsZeroRecord(const std::uint8_t* record) {
+  return record[0] == 0 && std::memcmp(record, record + 1, kTaskRecordSize - 1) == 0;
+}
+
 }  // namespace
+
+TaskFileExtent MeasureTasks(RecordFile& taskFile) {
+  // Back over the zero records in large blocks, so that a long run of them costs few calls.
+  constexpr std::int64_t kBlockRecords = 1024;
+  constexpr auto kSize = static_cast<std::int64_t>(kTaskRecordSize);
+  TaskFileExtent extent;
+  const std::int64_t length = taskFile.Length();
+  const std::int64_t position = taskFile.Position();
+  if (PendingIoError() != 0) return extent;
+  std::int64_t count = length / kSize;
+  std::vector<std::uint8_t> block;
+  while (count > 0) {
+    const std::int64_t first = std::max<std::int64_t>(0, count - kBlockRecords);
+    block.resize(static_cast<std::size_t>((count - first) * kSize));
+    taskFile.Seek(first);
+    const std::size_t got = taskFile.ReadRecords(block);
+    if (PendingIoError() != 0) return extent;
+    // A file shortened meanwhile ends where the read ended.
+    count = first + static_cast<std::int64_t>(got);
+    const std::size_t bytes = got * kTaskRecordSize;
+    // A block of zeros alone is passed over in one comparison.
+    if (block[0] == 0 && std::memcmp(block.data(), block.data() + 1, bytes - 1) == 0) {
+      count = first;
+      continue;
+    }
+    // The block holds a record that is not zero: the tail ends behind it.
+    while (IsZeroRecord(block.data() +
+                        static_cast<std::size_t>(count - 1 - first) * kTaskRecordSize)) {
+      --count;
+    }
+    break;
+  }
+  taskFile.Seek(position);
+  extent.Count = count;
+  extent.TornTail = count * kSize != length;
+  return extent;
+}
 
 void PrepareTaskFile(RecordFile& taskFile) {
   taskFile.Assign("MERKO.Dat");
@@ -56,6 +99,9 @@ void PrepareTaskFile(RecordFile& taskFile) {
     taskFile.Assign(kTaskFileName);
     taskFile.Create();
     CheckIo(places::kCreateTaskFile);
+    // The new name is on the disk before the program goes on as though the file were there.
+    taskFile.FlushDirectory();
+    CheckIo(places::kFlushDirectoryAtStart);
     taskFile.Assign("MERKO.Dat");
   } else if (code != 0) {
     // There, but not to be opened now (access denied, a directory in its place …): its tasks
@@ -81,15 +127,16 @@ int AppendRecords(RecordFile& taskFile, std::span<const std::uint8_t> block, Loc
   // Another instance's save or delete ends before the length is measured, and none begins
   // before these records are in place or taken out again.
   const bool locked = taskFile.Lock(RecordFile::LockKind::Exclusive, wait);
-  std::int64_t count = 0;
+  TaskFileExtent extent;
   if (!failure.Take()) {
     if (!locked) {
       CloseAfterFailure(taskFile);
       return kLockGivenUp;
     }
-    count = taskFile.Count();
+    extent = MeasureTasks(taskFile);
     (void)failure.Take();
   }
+  const std::int64_t count = extent.Count;
   if (failure.Code != 0) {
     // Without the count there is nothing known to cut back to; nothing has been written.
     CloseAfterFailure(taskFile);
@@ -98,12 +145,22 @@ int AppendRecords(RecordFile& taskFile, std::span<const std::uint8_t> block, Loc
   {
     // An ending signal waits until the records are whole or gone.
     TerminatingSignalsHeld held;
-    taskFile.Seek(count);
+    // A torn tail goes before the records are written: written over, its zero records would
+    // make whole records of a write that a power cut has cut short.
+    if (extent.TornTail) {
+      taskFile.Truncate(count);
+      (void)failure.Take();
+    }
+    if (failure.Code == 0) taskFile.Seek(count);
     if (!failure.Take()) {
       taskFile.WriteRecords(block);
       if (!failure.Take()) {
         taskFile.Flush();
-        (void)failure.Take();
+        // A file made by this append keeps its name only once the directory is on the disk.
+        if (!failure.Take() && taskFile.Created()) {
+          taskFile.FlushDirectory();
+          (void)failure.Take();
+        }
       }
     }
     if (failure.Code != 0) {
@@ -130,7 +187,10 @@ ListPageEnd ReadListPage(RecordFile& taskFile,
   // The numbers the user reads here are those of this file, whatever the name leads to later.
   taskFile.Remember();
   CheckIo(places::kListRemember);
-  end.More = !taskFile.AtEnd();
+  const TaskFileExtent extent = MeasureTasks(taskFile);
+  CheckIo(places::kListMeasure);
+  end.TornTail = extent.TornTail;
+  end.More = taskFile.Position() < extent.Count;
   CheckIo(places::kListFirstEndTest);
   while (end.More) {
     TaskRecordBytes bytes{};
@@ -140,14 +200,10 @@ ListPageEnd ReadListPage(RecordFile& taskFile,
     CheckIo(places::kListPosition);
     listed(number, Decode(bytes));
     ++end.Listed;
-    end.More = !taskFile.AtEnd();
-    CheckIo(places::kListNextEndTest);
+    end.More = number < extent.Count;
     if (number % kPageRecords == 0) break;
   }
-  if (end.Listed > 0) {
-    end.Count = taskFile.Count();
-    CheckIo(places::kListCount);
-  }
+  if (end.Listed > 0) end.Count = extent.Count;
   taskFile.Unlock();
   CheckIo(places::kListUnlock);
   return end;
@@ -175,12 +231,12 @@ TaskFileRecords ReadAllTasks(RecordFile& taskFile) {
   taskFile.OpenForReading();
   if (failure.Take()) return {{}, failure.Code};
   taskFile.Lock(RecordFile::LockKind::Shared);
-  std::int64_t length = 0;
+  TaskFileExtent extent;
   if (!failure.Take()) {
-    length = taskFile.Length();
+    extent = MeasureTasks(taskFile);
     (void)failure.Take();
   }
-  const auto count = length / static_cast<std::int64_t>(kTaskRecordSize);
+  const std::int64_t count = extent.Count;
   std::vector<std::uint8_t> block;
   while (failure.Code == 0 && static_cast<std::int64_t>(result.Records.size()) < count) {
     const auto left = static_cast<std::size_t>(count) - result.Records.size();
@@ -193,13 +249,11 @@ TaskFileRecords ReadAllTasks(RecordFile& taskFile) {
                   bytes.begin());
     }
   }
-  if (failure.Code == 0 && length % static_cast<std::int64_t>(kTaskRecordSize) != 0) {
-    failure.Code = ShortRead;
-  }
   // The lock goes with the descriptor.
   taskFile.Close();
   (void)failure.Take();
   result.Code = failure.Code;
+  result.TornTail = failure.Code == 0 && extent.TornTail;
   return result;
 }
 

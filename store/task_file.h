@@ -24,12 +24,30 @@ inline constexpr int kPageRecords = 18;
 // list. A failure to create, look at or close it ends the program with the I/O error stop.
 void PrepareTaskFile(RecordFile& taskFile);
 
+// How much of the open task file holds tasks. A power cut during a save or an import can leave
+// the end of the file torn: a partial record (the write cut short), or whole records of zero bytes
+// (a file system that shows an unwritten append as zeros). Such a tail is no task: the file's
+// tasks are its whole records before it, and the next save, delete or import cuts it off. The tail
+// is the partial record at the end, if any, with the run of whole records before it whose 694
+// bytes are all zero; a zero record followed by any record that is not is a task (of 0
+// variables) like any other, as is a whole record that is not all zero. No record this program
+// writes is all zero: each has 2 to 9 variables.
+struct TaskFileExtent {
+  std::int64_t Count = 0;  // the whole records before the tail
+  bool TornTail = false;   // the file goes on after them
+};
+
+// Measures the open task file, reading back over its trailing zero records; the position stays
+// where it was. A failure leaves its code pending, with the extent so far.
+[[nodiscard]] TaskFileExtent MeasureTasks(RecordFile& taskFile);
+
 // What AppendRecord gives when the wait for another program's lock was given up.
 inline constexpr int kLockGivenUp = -1;
 
-// The save's file step: appends the record after the file's whole records and makes it durable.
-// On any failure the file is cut back to the records it had, so that no partial record stays and
-// a save reported as failed has stored nothing. The code of the first failure is the result
+// The save's file step: appends the record after the file's tasks (MeasureTasks), in place of a
+// torn tail, and makes it durable, with the file's name when the save made the file. On any
+// failure the file is cut back to the tasks it had, so that no partial record stays and a save
+// reported as failed has stored nothing. The code of the first failure is the result
 // (0 when stored, kLockGivenUp when `wait` gave up before anything was written); no code is left
 // pending. A save only appends: the remembered file stays as it was.
 [[nodiscard]] int AppendRecord(RecordFile& taskFile, const TaskRecordBytes& bytes,
@@ -39,19 +57,20 @@ inline constexpr int kLockGivenUp = -1;
 [[nodiscard]] int AppendRecords(RecordFile& taskFile, std::span<const std::uint8_t> block,
                                 LockWait* wait = nullptr);
 
-// How a page of the list ended: whether records remain after it, and the record count when the
+// How a page of the list ended: whether tasks remain after it, and the number of tasks when the
 // page listed anything (the bound of the number asked for after it).
 struct ListPageEnd {
   int Listed = 0;
   bool More = false;
   std::int64_t Count = 0;
-  bool GivenUp = false;  // `wait` gave up: nothing was read
+  bool GivenUp = false;   // `wait` gave up: nothing was read
+  bool TornTail = false;  // the file ends in a torn tail, passed over
 };
 
 // Reads the list of the open task file from its position on, record by record, up to the end of
-// the page (a record number that is a multiple of 18) or of the file; `listed` is called with the
-// number and the record as each is read. The file listed is remembered as the one the numbers
-// refer to. Every read is stopping.
+// the page (a record number that is a multiple of 18) or of the file's tasks, passing over a torn
+// tail; `listed` is called with the number and the record as each is read. The file listed is
+// remembered as the one the numbers refer to. Every read is stopping.
 ListPageEnd ReadListPage(RecordFile& taskFile,
                          const std::function<void(std::int64_t, const TaskRecord&)>& listed,
                          LockWait* wait = nullptr);
@@ -60,11 +79,12 @@ ListPageEnd ReadListPage(RecordFile& taskFile,
 [[nodiscard]] std::optional<TaskRecord> ReadTask(RecordFile& taskFile, std::int16_t k,
                                                  LockWait* wait = nullptr);
 
-// Every whole record of the task file `taskFile` names, and the code of the first failure (0 when
-// all were read; ShortRead after the whole records of a file that ends in a partial one).
+// Every task of the task file `taskFile` names, and the code of the first failure (0 when all
+// were read).
 struct TaskFileRecords {
   std::vector<TaskRecordBytes> Records;
   int Code = 0;
+  bool TornTail = false;  // a torn tail after them was passed over
 };
 
 // Reads the task file whole, under one shared lock, so that no save or delete of another

@@ -1,5 +1,6 @@
 #include "store/task_removal.h"
 
+#include <algorithm>
 #include <array>
 #include <span>
 #include <string>
@@ -36,19 +37,20 @@ void CopyRange(RecordFile& temp, std::span<const std::uint8_t> block, std::int64
   StopDiscarding(temp, places::kDeleteWrite);
 }
 
-// Copies every record but record k (1-based), in their order, from the task file (at record 0)
-// to the temporary file. A stop removes the temporary file first. False when an ending signal
-// came meanwhile: the copy goes no further.
-bool CopyAllBut(RecordFile& taskFile, RecordFile& temp, std::int64_t k,
+// Copies every record but record k (1-based) of the first `count`, in their order, from the task
+// file (at record 0) to the temporary file. A stop removes the temporary file first. False when
+// an ending signal came meanwhile: the copy goes no further.
+bool CopyAllBut(RecordFile& taskFile, RecordFile& temp, std::int64_t k, std::int64_t count,
                 const TerminatingSignalsHeld& held) {
   std::array<std::uint8_t, kBlockRecords * kTaskRecordSize> block;
-  bool atEnd = false;
-  do {
-    std::size_t got = taskFile.ReadRecords(block);
+  std::int64_t done = 0;
+  while (done < count) {
+    const auto want = static_cast<std::size_t>(
+        std::min<std::int64_t>(static_cast<std::int64_t>(kBlockRecords), count - done));
+    std::size_t got = taskFile.ReadRecords(std::span(block).first(want * kTaskRecordSize));
     StopDiscarding(temp, places::kDeleteRead);
-    std::int64_t last = taskFile.Position();
-    StopDiscarding(temp, places::kDeletePosition);
-    std::int64_t first = last - static_cast<std::int64_t>(got) + 1;
+    std::int64_t first = done + 1;
+    std::int64_t last = done + static_cast<std::int64_t>(got);
     std::span<const std::uint8_t> read(block.data(), got * kTaskRecordSize);
     if (k >= first && k <= last) {
       CopyRange(temp, read, first, first, k - 1);
@@ -57,9 +59,8 @@ bool CopyAllBut(RecordFile& taskFile, RecordFile& temp, std::int64_t k,
       CopyRange(temp, read, first, first, last);
     }
     if (held.Waiting()) return false;
-    atEnd = taskFile.AtEnd();
-    StopDiscarding(temp, places::kDeleteEndTest);
-  } while (!atEnd);
+    done = last;
+  }
   return true;
 }
 
@@ -93,20 +94,13 @@ Removal RemoveTask(RecordFile& taskFile, std::int64_t k, LockWait* wait) {
     CheckIo(places::kDeleteCloseChanged);
     return Removal::ListChanged;
   }
-  std::int64_t count = taskFile.Count();
+  // A torn tail is left behind: the copy holds the tasks alone.
+  const std::int64_t count = MeasureTasks(taskFile).Count;
   CheckIo(places::kDeleteRecount);
   if (k > count) {
     taskFile.Close();
     CheckIo(places::kDeleteCloseNoSuchTask);
     return Removal::NoSuchTask;
-  }
-  // A trailing partial record would stop the copy at its end; it stops the delete before
-  // anything is written.
-  std::int64_t length = taskFile.Length();
-  CheckIo(places::kDeleteLength);
-  if (length % static_cast<std::int64_t>(kTaskRecordSize) != 0) {
-    SetIoError(ShortRead);
-    CheckIo(places::kDeleteWholeRecords);
   }
   struct stat model = taskFile.Status();
   CheckIo(places::kDeleteStatus);
@@ -126,7 +120,7 @@ Removal RemoveTask(RecordFile& taskFile, std::int64_t k, LockWait* wait) {
     CheckIo(places::kDeleteCreateTemp);
     temp.TakeOwnership(model);
     StopDiscarding(temp, places::kDeleteTempOwner);
-    if (!CopyAllBut(taskFile, temp, k, held)) return StopForSignal(taskFile, temp);
+    if (!CopyAllBut(taskFile, temp, k, count, held)) return StopForSignal(taskFile, temp);
     // The new file must be whole on the disk before it takes the old one's place.
     temp.Flush();
     StopDiscarding(temp, places::kDeleteFlush);

@@ -18,7 +18,8 @@ enum class Removal {
 };
 
 // Takes record k out of the task file, which is open for writing at record 0, under an exclusive
-// lock taken here (with `wait` while another program holds the file). Only the file remembered
+// lock taken here; k counts the tasks before a torn tail (MeasureTasks), which the new file is
+// without (with `wait` while another program holds the file). Only the file remembered
 // (RecordFile::Remember) loses a record: k is a number of its list. The temporary file stands
 // beside the file the task file's name leads to and takes its mode and, as far as the process
 // may, its owner and group; the new file is remembered in place of the old. Whatever the result

@@ -167,8 +167,8 @@ TEST_F(TextCommandTest, ExportLeavesOutWhatIsNoSystem) {
   EXPECT_NE(out.Out.find("\n\nTitel: Aufgabe 4\n"), std::string::npos);
   EXPECT_EQ(out.Out.find("Aufgabe 2"), std::string::npos);
   EXPECT_EQ(out.Err,
-            "merko: MERKO.DAT: Lesen nicht möglich (Fehler 100: unvollständige Aufgabe am "
-            "Dateiende) (cannot read, error 100: a partial record at the end of the file)\n"
+            "merko: MERKO.DAT: unvollständige Aufgabe am Dateiende übergangen (a partial record "
+            "at the end is passed over)\n"
             "merko: MERKO.DAT: Aufgabe 2 hat 12 Variable und ist ausgelassen (record 2 has 12 "
             "variables and is left out)\n"
             "merko: MERKO.DAT: Aufgabe 3 hat 1 Variable und ist ausgelassen (record 3 has 1 "
@@ -218,10 +218,6 @@ TEST_F(TextCommandTest, ListAndExportReportAFileTheyCannotRead) {
       {"missing", [] {}, "", notFound},
       {"directory", [] { std::filesystem::create_directory("MERKO.DAT"); }, "", notRegular},
       {"pipe", [] { ASSERT_EQ(mkfifo("MERKO.DAT", 0644), 0); }, "", notRegular},
-      {"partial record", [] { WriteFile("MERKO.DAT", SampleFile(1) + "abc"); },
-       "    1  Aufgabe 1                         3\n",
-       "merko: MERKO.DAT: Lesen nicht möglich (Fehler 100: unvollständige Aufgabe am Dateiende) "
-       "(cannot read, error 100: a partial record at the end of the file)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
@@ -234,6 +230,37 @@ TEST_F(TextCommandTest, ListAndExportReportAFileTheyCannotRead) {
     EXPECT_EQ(list.Err, c.Err);
     EXPECT_EQ(Export().Status, 1);
     EXPECT_EQ(directory.Listing(), before) << "nothing is created";
+  }
+}
+
+// A torn tail is passed over: the list and the export show the tasks before it, say so in one
+// line, and end with status 0; the file is only read. An import cuts the tail off.
+TEST_F(TextCommandTest, ListAndExportPassOverATornTail) {
+  const std::string note =
+      "merko: MERKO.DAT: unvollständige Aufgabe am Dateiende übergangen (a partial record at the "
+      "end is passed over)\n";
+  const std::string listed = "    1  Aufgabe 1                         3\n";
+  for (const std::string& tail : {std::string("abc"), testing::ZeroRecords(2)}) {
+    SCOPED_TRACE(tail.size());
+    const std::string file = SampleFile(1) + tail;
+    WriteFile("MERKO.DAT", file);
+    const Outcome list = List();
+    EXPECT_EQ(list.Status, 0);
+    EXPECT_EQ(list.Out, listed);
+    EXPECT_EQ(list.Err, note);
+    const Outcome exported = Export();
+    EXPECT_EQ(exported.Status, 0);
+    EXPECT_EQ(exported.Out.find("Titel: Aufgabe 1\n"), 0u);
+    EXPECT_EQ(exported.Out.find("Titel:", 1), std::string::npos);
+    EXPECT_EQ(exported.Err, note);
+    EXPECT_EQ(ReadFile("MERKO.DAT"), file);
+    WriteFile("text", "Titel: neu\n1; 2; 3\n4; 5; 6\n");
+    EXPECT_EQ(Import({"text"}).Status, 0);
+    const std::optional<std::string> after = ReadFile("MERKO.DAT");
+    ASSERT_TRUE(after.has_value());
+    EXPECT_EQ(after->size(), 2 * kTaskRecordSize);
+    EXPECT_EQ(after->substr(0, kTaskRecordSize), SampleFile(1));
+    EXPECT_EQ(List().Err, "");
   }
 }
 

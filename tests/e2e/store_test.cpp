@@ -1,5 +1,5 @@
 // The task store through the real program: a task listed and loaded, saved under a new title,
-// deleted, each checked in the file on disk; and the I/O error stop on a damaged task file.
+// deleted, each checked in the file on disk; and a task file whose end a power cut has torn.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -121,38 +121,74 @@ TEST(StoreEndToEnd, LoadSaveListAndDeleteOnDisk) {
   EndProgram(session);
 }
 
-// A task file with a trailing partial record: the list and the delete read into it and end the
-// program with code 100; the report can be read on the restored terminal and the file is whole.
-TEST(StoreEndToEnd, TrailingPartialRecordEndsTheProgramWithCode100) {
-  struct Case {
-    const char* Name;
-    PtyKey Key;
-    const char* Answer;
-    const char* Place;
-  };
-  const Case cases[] = {
-      {"list", PtyKey::F3, "n", "0004:0012"},
-      {"delete", PtyKey::F4, "1\r", "0004:0040"},
-  };
-  const std::string damaged =
-      Record(1, "a") + Record(2, "b") + Record(3, "c") + std::string(100, 'x');
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.Name);
-    PtySession session;
-    session.WriteFile("MERKO.DAT", damaged);
-    ASSERT_TRUE(StartToMenu(session));
-    session.Press(c.Key);
-    ASSERT_TRUE(session.WaitFor([&] { return session.RowText(25).find('?') != std::string::npos; }))
-        << session.ScreenText();
-    session.Type(c.Answer);
-    ASSERT_TRUE(session.WaitForExit()) << session.ScreenText();
-    EXPECT_EQ(session.ExitCode(), 100);
-    ExpectTerminalRestored(session);
-    EXPECT_NE(
-        session.OutputAfterAltScreen().find(std::string("Runtime error 100 at ") + c.Place + "."),
-        std::string::npos)
-        << session.OutputAfterAltScreen();
-    EXPECT_EQ(session.ReadFile("MERKO.DAT"), damaged);
+// A task file whose end a power cut has torn: 114 bytes of a sixth record, or a record of zero
+// bytes. F3 lists the tasks before the tail and says once that it was passed over; F4 says so
+// too, and its new file is without the tail; --list lists the tasks, says so on standard error and
+// ends with status 0.
+TEST(StoreEndToEnd, TornTailIsPassedOver) {
+  constexpr std::string_view kPassedOver = "Unvollständige Aufgabe am Dateiende übergangen !";
+  const std::string tasks = Record(1, "a") + Record(2, "b") + Record(3, "c");
+  const struct {
+    const char* What;
+    std::string Tail;
+  } tails[] = {{"114-byte tail", std::string(114, 'x')},
+               {"zero record", std::string(kTaskRecordSize, '\0')}};
+  for (const auto& tail : tails) {
+    SCOPED_TRACE(tail.What);
+    const std::string damaged = tasks + tail.Tail;
+    {
+      SCOPED_TRACE("F3");
+      PtySession session;
+      session.WriteFile("MERKO.DAT", damaged);
+      ASSERT_TRUE(StartToMenu(session));
+      session.Press(PtyKey::F3);
+      ASSERT_TRUE(session.WaitForText(25, "Abbruch?")) << session.ScreenText();
+      session.Type("n");
+      ASSERT_TRUE(session.WaitForText(25, kPassedOver)) << session.ScreenText();
+      ExpectListed(session, {"a", "b", "c"});
+      ASSERT_TRUE(session.WaitForText(25, "Welche Nummer ? (0 --> weiter, -1 --> Menü)"))
+          << session.ScreenText();
+      ExpectListed(session, {"a", "b", "c"});
+      session.Type("-1\r");
+      ASSERT_TRUE(WaitForKeyLine(session));
+      EXPECT_EQ(session.ReadFile("MERKO.DAT"), damaged) << "the list only reads";
+      EndProgram(session);
+    }
+    {
+      SCOPED_TRACE("F4");
+      PtySession session;
+      session.WriteFile("MERKO.DAT", damaged);
+      ASSERT_TRUE(StartToMenu(session));
+      session.Press(PtyKey::F4);
+      ASSERT_TRUE(session.WaitForText(25, kPassedOver)) << session.ScreenText();
+      ASSERT_TRUE(session.WaitForText(25, "Welche Aufgabe löschen ? (0-keine)"))
+          << session.ScreenText();
+      session.Type("1\r");
+      ASSERT_TRUE(WaitForKeyLine(session));
+      EXPECT_EQ(session.ReadFile("MERKO.DAT"), Record(2, "b") + Record(3, "c"));
+      EXPECT_EQ(session.Files(), std::vector<std::string>{"MERKO.DAT"});
+      EndProgram(session);
+    }
+    {
+      SCOPED_TRACE("--list");
+      TempDir directory;
+      {
+        std::ofstream out(directory.Path() / "MERKO.DAT", std::ios::binary);
+        out << damaged;
+      }
+      PtySession session(PtyOptions()
+                             .WithDirectory(directory.Path().string())
+                             .WithArguments({"--list"})
+                             .WithPipes(true, true, true));
+      ASSERT_TRUE(session.Start());
+      ASSERT_TRUE(session.WaitForExit());
+      EXPECT_EQ(session.ExitCode(), 0);
+      EXPECT_EQ(session.PipedOutput(), "    1  a" + Blanks(31) + "  2\n    2  b" + Blanks(31) +
+                                           "  2\n    3  c" + Blanks(31) + "  2\n");
+      EXPECT_EQ(session.PipedErrorOutput(),
+                "merko: MERKO.DAT: unvollständige Aufgabe am Dateiende übergangen (a partial "
+                "record at the end is passed over)\n");
+    }
   }
 }
 

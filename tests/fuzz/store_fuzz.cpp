@@ -1,26 +1,26 @@
 // The task file: any file content driven through the list and load command (F3) and the delete
 // command (F4), with answers decoded from the bytes, in a directory of its own.
 //
-// Input: the number of whole records (0 to 40), whether a partial record trails them, the spelling
+// Input: the number of whole records (0 to 40), whether a torn tail trails them (a partial record,
+// or records of zero bytes and perhaps a partial record of zeros), the spelling
 // of the file's name, a run of commands with their answers, and then the bytes that overwrite the
 // head of each record (count, title length, title, first elements); the rest of every record is a
 // pattern of its own, so that no two records are alike unless the bytes make them so.
 //
 // Properties after every command:
-// - The I/O error stop comes only with code 100 and only when a partial record trails the whole
-//   ones; it leaves the task file byte for byte as it was, and a delete stops before it writes a
-//   temporary file.
+// - No command stops with the I/O error stop: a torn tail is passed over, and said so once.
 // - A command that ends of itself leaves exactly one task file (whatever its spelling). Load leaves
-//   it unchanged. Delete leaves it unchanged or removes exactly one whole record, keeping every
-//   other record byte for byte in its order, and leaves no temporary file behind.
+//   it unchanged. Delete leaves it unchanged or removes exactly one of the tasks before the tail,
+//   keeping every other task byte for byte in its order and the tail not at all, and leaves no
+//   temporary file behind.
 // - Load leaves the program's system as it was or makes it a copy of one record, never one with
 //   more than 9 variables; delete shows nothing but its messages (rows 1 to 24 stay as they were).
 // - No command touches the frame (rows 1 to 3, columns 1 and 80), and every message shown is one
 //   of the command's own. The program runs alone, after its start-up step: a delete never finds
 //   that its list has changed.
-// A command left waiting for keys when the answers run out must not have changed any file. After
-// a stop the program starts again (the start-up step) and the next command follows, so that a
-// temporary file left behind meets the later commands.
+// A command left waiting for keys when the answers run out must not have changed any file. The
+// commands follow one another in one program, so that a file one leaves behind meets the later
+// ones.
 
 #include <strings.h>
 #include <unistd.h>
@@ -170,9 +170,20 @@ std::optional<std::string> FileNamed(const char* name) {
   return found;
 }
 
+// The number of the file's tasks: its whole records up to the trailing run of zero records.
+std::size_t TaskCount(const std::string& file) {
+  std::size_t count = file.size() / kRecord;
+  while (count > 0 && file.find_first_not_of('\0', kRecord * (count - 1)) >= kRecord * count) {
+    --count;
+  }
+  return count;
+}
+
+bool HasTornTail(const std::string& file) { return TaskCount(file) * kRecord != file.size(); }
+
 std::string WithoutRecord(const std::string& file, std::size_t k) {
   return file.substr(0, kRecord * (k - 1)) +
-         file.substr(kRecord * k, file.size() / kRecord * kRecord - kRecord * k);
+         file.substr(kRecord * k, TaskCount(file) * kRecord - kRecord * k);
 }
 
 // The record's bytes: the pattern of record `number`, its head overwritten from the input.
@@ -264,11 +275,6 @@ struct Program {
     merko::DrawFrame(Con);
     merko::PrepareTaskFile(TaskFile);
   }
-  void Restart() {
-    if (TaskFile.IsOpen()) TaskFile.Close();
-    (void)merko::TakeIoResult();
-    merko::PrepareTaskFile(TaskFile);
-  }
 };
 
 void CheckLoad(const Program& program, bool loaded, const std::string& file,
@@ -292,16 +298,10 @@ void CheckLoad(const Program& program, bool loaded, const std::string& file,
 
 void CheckDeleteResult(const std::string& before, const std::string& after) {
   if (after == before) return;
-  Check(before.size() % kRecord == 0, "a delete with a partial record removes nothing");
   bool one = false;
-  for (std::size_t k = 1; k <= before.size() / kRecord && !one; ++k)
+  for (std::size_t k = 1; k <= TaskCount(before) && !one; ++k)
     one = after == WithoutRecord(before, k);
-  Check(one, "a delete removes one whole record and keeps every other byte for byte");
-}
-
-void CheckStoppedDelete(const std::optional<std::string>& tempBefore,
-                        const std::optional<std::string>& temp) {
-  Check(temp == tempBefore, "a stopped delete writes no temporary file");
+  Check(one, "a delete removes one task and keeps every other byte for byte, without the tail");
 }
 
 }  // namespace
@@ -319,6 +319,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t tailByte = in.Byte();
   const std::size_t tail =
       tailByte < 192 ? 0 : static_cast<std::size_t>(tailByte - 192) * 11 % (kRecord - 1) + 1;
+  const std::size_t zeroTail =
+      tailByte < 160 || tailByte >= 192
+          ? 0
+          : kRecord * (1 + (tailByte - 160U) % 3) + (tailByte - 160U) / 3 * 37 % kRecord;
   const char* spellings[] = {"MERKO.DAT", "merko.dat", "Merko.Dat", "MERKO.Dat"};
   const char* spelling = spellings[in.Byte() % 4];
   const std::size_t commandLength = in.Byte();
@@ -329,7 +333,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::string file;
   for (int number = 1; number <= records; ++number) file += MakeRecord(heads, number);
-  file += std::string(tail, '\x5A');
+  file += std::string(tail, '\x5A') + std::string(zeroTail, '\0');
   {
     std::ofstream out(spelling, std::ios::binary);
     out.write(file.data(), static_cast<std::streamsize>(file.size()));
@@ -362,12 +366,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "a command waiting for keys has changed nothing");
       return 0;
     } catch (const IoStopped& stop) {
-      Check(stop.Code == 100 && before.size() % kRecord != 0,
-            "the only stop is code 100 at a partial record", std::to_string(stop.Code));
-      Check(FileNamed("MERKO.DAT") == before, "a stop leaves the task file as it was");
-      if (deleting) CheckStoppedDelete(tempBefore, FileNamed("MERKO.TMP"));
-      program.Restart();
-      continue;
+      Check(false, "no command stops", std::to_string(stop.Code));
     }
     Check(merko::PendingIoError() == 0, "no error code stays pending after a command");
     Check(!program.TaskFile.IsOpen(), "the task file is closed between commands");
@@ -391,8 +390,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       CheckLoad(program, loaded, before, matrixBefore, varCountBefore);
       allowed = {"Aufgabe fehlerhaft, nicht geladen !", "Bitte zuerst eine Matrix eingeben !"};
     }
+    // Said once where a torn tail is found, before the list's or the delete's first prompt.
+    const std::string passedOver = "Unvollständige Aufgabe am Dateiende übergangen !";
+    const auto saidPassedOver =
+        std::count(program.Messages.begin(), program.Messages.end(), passedOver);
+    Check(saidPassedOver <= 1, "a torn tail is said once");
+    if (saidPassedOver == 1)
+      Check(HasTornTail(before), "only a torn tail is said to be passed over");
     for (const std::string& message : program.Messages) {
-      Check(allowed.count(message) == 1, "every message is one of the command's own", message);
+      Check(allowed.count(message) == 1 || message == passedOver,
+            "every message is one of the command's own", message);
     }
   }
   return 0;

@@ -19,6 +19,7 @@ using testing::RecordString;
 using testing::SampleFile;
 using testing::SampleRecord;
 using testing::StatusText;
+using testing::TornTailMessage;
 using testing::WriteFile;
 
 // Records 1 to `count` without record `k`, the others in their order.
@@ -115,6 +116,60 @@ TEST_F(DeleteTaskTest, AnswersOutsideTheBoundsRingAndAskAgain) {
     EXPECT_EQ(terminal.Bells().size() - bells, c.Refused.size() + 2);
     EXPECT_EQ(ReadFile("MERKO.DAT"), SampleFile(c.Count));
   }
+}
+
+// A torn tail is passed over: the delete says so once before its prompt, counts the tasks before
+// the tail, and the new file is without it. Answered with 0, the file stays as it was.
+TEST_F(DeleteTaskTest, TornTailIsPassedOverAndCutOff) {
+  struct Case {
+    const char* What;
+    std::string Tail;
+    const char* Answer;
+  };
+  const std::string back = StatusText("Zurück zum Menü ! ", 18);
+  const Case cases[] = {
+      {"partial record", std::string(114, 'p'), "2"},
+      {"zero record", testing::ZeroRecords(), "2"},
+      {"zero records and a partial one", testing::ZeroRecords(3) + std::string(5, '\0'), "2"},
+      {"partial record, the last task", std::string(114, 'p'), "3"},
+      {"partial record, nothing deleted", std::string(114, 'p'), "0"},
+      // The bound of the answer is the count of the tasks: 4 is refused.
+      {"zero record, beyond the tasks", testing::ZeroRecords(), "4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    const std::string file = SampleFile(3) + c.Tail;
+    WriteFile("MERKO.DAT", file);
+    messages.clear();
+    const std::size_t bells = terminal.Bells().size();
+    terminal.Line(c.Answer);
+    if (std::string(c.Answer) == "4") terminal.Line("0");
+    Delete();
+    EXPECT_EQ(directory.Listing(), "MERKO.DAT");
+    if (std::string(c.Answer) == "2" || std::string(c.Answer) == "3") {
+      EXPECT_EQ(ReadFile("MERKO.DAT"), FileWithout(3, std::stoi(c.Answer)));
+      EXPECT_EQ(messages, std::vector<std::string>{TornTailMessage()});
+    } else {
+      EXPECT_EQ(ReadFile("MERKO.DAT"), file);
+      EXPECT_EQ(messages, (std::vector<std::string>{TornTailMessage(), back}));
+      if (std::string(c.Answer) == "4") {
+        EXPECT_EQ(terminal.Bells().size() - bells, 2u + 1 + 2);
+      }
+    }
+  }
+}
+
+// Zero records before a task that is not zero are tasks, deleted as any other; a whole record
+// at the end that is not all zero is a task too.
+TEST_F(DeleteTaskTest, ZeroRecordsBeforeATaskAreTasks) {
+  TaskRecordBytes almostZero{};
+  almostZero[693] = 1;
+  const std::string last(almostZero.begin(), almostZero.end());
+  WriteFile("MERKO.DAT", testing::ZeroRecords(2) + SampleFile(1) + last);
+  terminal.Line("3");
+  Delete();
+  EXPECT_EQ(ReadFile("MERKO.DAT"), testing::ZeroRecords(2) + last);
+  EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(DeleteTaskTest, LeftOverTemporaryFileDoesNotDisturb) {
@@ -300,20 +355,6 @@ class DeleteStopTest : public DeleteTaskTest {
   }
 };
 
-TEST_F(DeleteStopTest, TrailingPartialRecordStopsWithCode100) {
-  const std::string old = SampleFile(3) + std::string(100, 'p');
-  WriteFile("MERKO.DAT", old);
-  EXPECT_EXIT(
-      {
-        dup2(STDERR_FILENO, STDOUT_FILENO);
-        terminal.Line("1");
-        Delete();
-      },
-      ::testing::ExitedWithCode(100), "^Runtime error 100 at 0004:0040\\.\n$");
-  EXPECT_EQ(ReadFile("MERKO.DAT"), old);
-  EXPECT_EQ(directory.Listing(), "MERKO.DAT") << "the stop comes before anything is written";
-}
-
 TEST_F(DeleteStopTest, FullDiskWhileCopyingStopsWithCode101) {
   WriteFile("MERKO.DAT", SampleFile(400));
   testing::ChildResult child = DeleteInChild(400, [] {
@@ -368,16 +409,17 @@ TEST_F(DeleteStopTest, ReadOnlyTaskFileIsReportedAndKept) {
   EXPECT_EQ(directory.Listing(), "MERKO.DAT");
 }
 
-// A 2 GiB file, sparse, that ends in a partial record: the delete stops at once, writing nothing.
-TEST_F(DeleteStopTest, HugeFileWithAPartialRecordStopsBeforeCopying) {
+// A 2 GiB file, sparse, of two tasks and then zeros: the zeros are a torn tail, passed over, and
+// the delete writes the one task left.
+TEST_F(DeleteTaskTest, HugeTornTailIsCutOff) {
   const std::uintmax_t size = std::uintmax_t{1} << 31;
   ASSERT_NE(size % 694, 0u);
   WriteFile("MERKO.DAT", SampleFile(2));
   std::filesystem::resize_file("MERKO.DAT", size);
-  testing::ChildResult child = DeleteInChild(1, [] { return true; });
-  EXPECT_EQ(child.Status, 100);
-  EXPECT_EQ(child.Output, "Runtime error 100 at 0004:0040.\n");
-  EXPECT_EQ(std::filesystem::file_size("MERKO.DAT"), size);
+  terminal.Line("1");
+  Delete();
+  EXPECT_EQ(ReadFile("MERKO.DAT"), RecordString(SampleRecord(2)));
+  EXPECT_EQ(messages, std::vector<std::string>{TornTailMessage()});
   EXPECT_EQ(directory.Listing(), "MERKO.DAT");
 }
 

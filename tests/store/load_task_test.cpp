@@ -18,6 +18,7 @@ using testing::SampleFile;
 using testing::SampleMatrix;
 using testing::SampleRecord;
 using testing::StatusText;
+using testing::TornTailMessage;
 using testing::WriteFile;
 
 const std::string kBlankRow(78, ' ');
@@ -285,19 +286,73 @@ TEST_F(LoadTaskTest, ForeignTitleIsShownWithinItsField) {
   ExpectNotLoaded();
 }
 
-// The I/O error stop: the program ends with its code, here because the list reads into a
-// trailing partial record after listing the whole ones (a prompt before it would end the script
-// and the child with another status).
-TEST_F(LoadTaskTest, TrailingPartialRecordStopsTheListWithCode100) {
-  WriteFile("MERKO.DAT", SampleFile(3) + std::string(100, 'p'));
-  EXPECT_EXIT(
-      {
-        dup2(STDERR_FILENO, STDOUT_FILENO);
-        terminal.Key('n');
-        Load();
-      },
-      ::testing::ExitedWithCode(100), "^Runtime error 100 at 0004:0012\\.\n$");
-  EXPECT_EQ(ReadFile("MERKO.DAT"), SampleFile(3) + std::string(100, 'p'));
+// A torn tail is passed over: the list shows the tasks before it, says so once under the page
+// that reaches it, before the number is asked for, and the last of the tasks loads; the file is
+// only read.
+TEST_F(LoadTaskTest, TornTailIsPassedOverWithOneMessage) {
+  struct Case {
+    const char* What;
+    int Count;
+    std::string Tail;
+  };
+  const Case cases[] = {
+      {"partial record", 3, std::string(114, 'p')},
+      {"zero record", 3, testing::ZeroRecords()},
+      {"zero records and a partial one", 3, testing::ZeroRecords(2) + std::string(100, '\0')},
+      {"zero records over more than one read", 3, testing::ZeroRecords(2100)},
+      {"partial record after a page", 19, "p"},
+      {"nothing but a tail", 0, testing::ZeroRecords() + "pp"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    const std::string file = SampleFile(c.Count) + c.Tail;
+    WriteFile("MERKO.DAT", file);
+    varCount = 2;
+    matrix = SampleMatrix(99, 2);
+    messages.clear();
+    prompts = 0;
+    RecordMessages();
+    terminal.Key('n');
+    if (c.Count > 18) {
+      ExpectPromptWith(Page(true, 1, 18));
+      terminal.Line("0");
+      ExpectPromptWith(Page(false, 19, c.Count));
+    } else if (c.Count > 0) {
+      ExpectPromptWith(Page(true, 1, c.Count));
+    }
+    if (c.Count > 0) terminal.Line(std::to_string(c.Count));
+    Load();
+    EXPECT_EQ(messages, std::vector<std::string>{TornTailMessage()});
+    EXPECT_EQ(terminal.KeysLeft(), 0u);
+    if (c.Count > 0) {
+      ExpectLoaded(c.Count);
+    } else {
+      EXPECT_EQ(ListWindow(), Page(true, 1, 0));
+      ExpectNotLoaded();
+    }
+    EXPECT_EQ(ReadFile("MERKO.DAT"), file);
+  }
+}
+
+// Zero records followed by a record that is not zero are tasks of 0 variables, as any record in
+// the file: only a trailing run of them is a tail.
+TEST_F(LoadTaskTest, ZeroRecordsBeforeATaskAreTasks) {
+  WriteFile("MERKO.DAT", testing::ZeroRecords(2) + SampleFile(1) + std::string(5, 'p'));
+  RecordMessages();
+  terminal.Key('n');
+  std::vector<std::string> page = Page(true, 1, 3);
+  page[1] = ListLine(1, "", 0);
+  page[2] = ListLine(2, "", 0);
+  page[3] = ListLine(3, "Aufgabe 1", 9);
+  ExpectPromptWith(page);
+  terminal.Line("2");
+  Load();
+  EXPECT_TRUE(loaded);
+  EXPECT_EQ(varCount, 0);
+  // The partial record after the task is the tail; the display then says that 0 variables are
+  // no system.
+  ASSERT_FALSE(messages.empty());
+  EXPECT_EQ(messages.front(), TornTailMessage());
 }
 
 }  // namespace

@@ -147,11 +147,16 @@ TEST_F(SaveTaskTest, TaskFileGoneSinceStartUpIsMadeAgainUnderTheUpperCaseName) {
   EXPECT_EQ(ReadFile("MERKO.DAT"), Expected(6, "neu"));
 }
 
-TEST_F(SaveTaskTest, OverwritesATrailingPartialRecord) {
-  WriteFile("MERKO.DAT", SampleFile(3) + std::string(100, '\x55'));
-  terminal.Line("ganz");
-  Save(7);
-  EXPECT_EQ(ReadFile("MERKO.DAT"), SampleFile(3) + Expected(7, "ganz"));
+// A torn tail is cut off by the save: the new record follows the tasks, and nothing after it.
+TEST_F(SaveTaskTest, CutsATornTailOff) {
+  for (const std::string& tail :
+       {std::string(100, '\x55'), testing::ZeroRecords(), testing::ZeroRecords(2) + "p"}) {
+    SCOPED_TRACE(tail.size());
+    WriteFile("MERKO.DAT", SampleFile(3) + tail);
+    terminal.Line("ganz");
+    Save(7);
+    EXPECT_EQ(ReadFile("MERKO.DAT"), SampleFile(3) + Expected(7, "ganz"));
+  }
 }
 
 // A save that cannot be made says so, stores nothing, leaves no code pending and keeps the system

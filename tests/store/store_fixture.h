@@ -76,6 +76,12 @@ inline std::string Records(int first, int last) {
 // Records 1 to `count`.
 inline std::string SampleFile(int count) { return Records(1, count); }
 
+// A whole record of zero bytes, as a file system that shows an unwritten append as zeros leaves
+// one after a power cut.
+inline std::string ZeroRecords(int count = 1) {
+  return std::string(static_cast<std::size_t>(count) * kTaskRecordSize, '\0');
+}
+
 inline void WriteFile(const std::string& name, std::string_view bytes) {
   std::ofstream out(name, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -157,6 +163,12 @@ inline std::string StatusText(std::string_view utf8Text, std::size_t cp437Length
   line += utf8Text;
   line += std::string(79 - (cp437Length / 2 + 40), ' ');
   return line;
+}
+
+// The status line while the message of a torn tail stands.
+inline std::string TornTailMessage() {
+  const std::string text = "Unvollständige Aufgabe am Dateiende übergangen !";
+  return StatusText(text, text.size() - 2);
 }
 
 // What a child process left behind: its exit status (-1 after a signal), the signal that ended

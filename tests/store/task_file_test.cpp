@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -63,13 +64,108 @@ TEST_F(TaskFileTest, AppendWritesOneRecordAfterTheWholeOnes) {
       {"none", ""},
       {"two", SampleFile(2)},
       {"partial", SampleFile(2) + "partial"},
+      {"zero record", SampleFile(2) + testing::ZeroRecords()},
+      {"zero records longer than the record", SampleFile(2) + testing::ZeroRecords(3) + "p"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
     WriteFile("MERKO.DAT", c.Before);
     EXPECT_EQ(AppendRecord(taskFile, Encode(SampleRecord(9))), 0);
     EXPECT_EQ(ReadFile("MERKO.DAT"),
-              c.Before.substr(0, c.Before.size() / 694 * 694) + RecordString(SampleRecord(9)));
+              c.Before.substr(0, std::min<std::size_t>(c.Before.size() / 694, 2) * 694) +
+                  RecordString(SampleRecord(9)));
+  }
+}
+
+// The tasks of a file end before its torn tail: a partial record, and the run of whole records of
+// zero bytes before it or at the end. Every other record counts, a zero one among them.
+TEST_F(TaskFileTest, TasksEndBeforeATornTail) {
+  TaskRecordBytes lastByte{};
+  lastByte[693] = 7;
+  TaskRecordBytes firstByte{};
+  firstByte[0] = 1;
+  const std::string notZero(lastByte.begin(), lastByte.end());
+  const std::string countOne(firstByte.begin(), firstByte.end());
+  struct Case {
+    const char* What;
+    std::string Bytes;
+    std::int64_t Count;
+    bool Torn;
+  };
+  const Case cases[] = {
+      {"empty", "", 0, false},
+      {"whole", SampleFile(3), 3, false},
+      {"partial", SampleFile(3) + std::string(114, 'p'), 3, true},
+      {"one byte", "p", 0, true},
+      {"zero partial", SampleFile(1) + std::string(693, '\0'), 1, true},
+      {"zero record", SampleFile(3) + testing::ZeroRecords(), 3, true},
+      {"zero records and partial", SampleFile(3) + testing::ZeroRecords(2) + "p", 3, true},
+      {"zeros alone", testing::ZeroRecords(4), 0, true},
+      {"zero records in the middle", testing::ZeroRecords(2) + SampleFile(1), 3, false},
+      {"last byte not zero", SampleFile(1) + testing::ZeroRecords() + notZero, 3, false},
+      {"first byte not zero", testing::ZeroRecords() + countOne + testing::ZeroRecords(), 2, true},
+      // The run is read back in blocks of 1024 records: a task on either side of a block's edge.
+      {"zeros up to a block", SampleFile(1) + testing::ZeroRecords(1024), 1, true},
+      {"zeros past a block", SampleFile(1) + testing::ZeroRecords(1025), 1, true},
+      {"task at a block's end",
+       SampleFile(1) + testing::ZeroRecords(1023) + notZero + testing::ZeroRecords(1024), 1025,
+       true},
+      {"task at a block's start",
+       SampleFile(1) + testing::ZeroRecords(1023) + notZero + testing::ZeroRecords(1025), 1025,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    WriteFile("MERKO.DAT", c.Bytes);
+    taskFile.Open();
+    taskFile.Seek(1);
+    const TaskFileExtent extent = MeasureTasks(taskFile);
+    EXPECT_EQ(extent.Count, c.Count);
+    EXPECT_EQ(extent.TornTail, c.Torn);
+    EXPECT_EQ(taskFile.Position(), 1) << "the position stays";
+    taskFile.Close();
+    const TaskFileRecords read = ReadAllTasks(taskFile);
+    EXPECT_EQ(read.Code, 0);
+    EXPECT_EQ(static_cast<std::int64_t>(read.Records.size()), c.Count);
+    EXPECT_EQ(read.TornTail, c.Torn);
+  }
+}
+
+// A task file the program makes keeps its name through a power cut: the directory is flushed
+// after the creation, at the start and by an append, after the records are flushed. A file that
+// was there is not made again.
+TEST_F(TaskFileTest, ATaskFileMadeIsFlushedInItsDirectory) {
+  using Call = testing::FaultyFileSystem::Call;
+  struct Case {
+    const char* What;
+    bool Exists;
+    bool Start;
+    bool Flushed;
+  };
+  const Case cases[] = {
+      {"start, none there", false, true, true},
+      {"start, one there", true, true, false},
+      {"append, none there", false, false, true},
+      {"append, one there", true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    std::filesystem::remove("MERKO.DAT");
+    if (c.Exists) WriteFile("MERKO.DAT", SampleFile(1));
+    testing::FaultyFileSystem system;
+    RecordFile file(kTaskRecordSize, system);
+    if (c.Start) {
+      PrepareTaskFile(file);
+    } else {
+      EXPECT_EQ(AppendRecord(file, Encode(SampleRecord(2))), 0);
+    }
+    const auto flushed = std::find(system.Calls.begin(), system.Calls.end(), Call::SyncDir);
+    EXPECT_EQ(flushed != system.Calls.end(), c.Flushed);
+    if (!c.Start && c.Flushed) {
+      EXPECT_NE(std::find(system.Calls.begin(), flushed, Call::Sync), flushed)
+          << "the records are on the disk before the name";
+    }
+    EXPECT_EQ(directory.Listing(), "MERKO.DAT");
   }
 }
 
