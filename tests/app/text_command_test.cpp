@@ -291,10 +291,25 @@ INSTANTIATE_TEST_SUITE_P(
         BadText{"TabInTitle", "Titel: a\tb\n1;2;3\n4;5;6\n",
                 "1: Zeichen U+0009 im Titel gibt es in Codepage 437 nicht (character U+0009 of "
                 "the title is not in code page 437)\n"},
+        // Bytes that are no UTF-8, or a NUL byte, make the whole text no text: nothing after them
+        // is read, not even a system of its own.
         BadText{"Latin1Title",
                 "# alt\nTitel: \xFC"
-                "bung\n1;2;3\n4;5;6\n",
-                "2: Titel ist kein gültiges UTF-8 (the title is not valid UTF-8)\n"},
+                "bung\n1;2;3\n4;5;6\n\nTitel: nie gelesen\n1;2;3\n4;5\n",
+                "2: keine Textdatei (not a text file)\n"},
+        BadText{"NulByte", kGood + "\nTitel: y\n1;2;3\n4;5" + std::string(1, '\0') + ";6\n",
+                "7: keine Textdatei (not a text file)\n"},
+        BadText{"SurrogateInComment", "# \xED\xA0\x80\n" + kGood,
+                "1: keine Textdatei (not a text file)\n"},
+        BadText{"CharacterCutOffAtTheEnd", kGood + "# \xC3",
+                "4: keine Textdatei (not a text file)\n"},
+        // A line past 64 KiB is an error, whatever it holds, and its system is passed over; the
+        // next system is read. One of exactly 64 KiB, before its CR LF, is read.
+        BadText{"LineTooLong",
+                "Titel: x\n1;2;3" + std::string(64 * 1024 - 4, ' ') + "\n4;5;6\n\n" + kGood +
+                    "\n# " + std::string(64 * 1024 - 2, '-') + "\r\n\nTitel: y\n1;2;3\n4;5\n",
+                "2: Zeile länger als 64 KiB (the line is longer than 64 KiB)\n"
+                "13: 2 Werte statt 3 (2 values instead of 3)\n"},
         BadText{"NoTitle", "1; 2; 3\n4; 5; 6\n",
                 "1: \"Titel:\" erwartet, eine Aufgabe beginnt mit ihrem Titel (\"Titel:\" "
                 "expected: a system starts with its title)\n"},
