@@ -1,5 +1,6 @@
 #include "store/task_text.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <initializer_list>
 #include <utility>
@@ -263,19 +264,20 @@ class TaskTextReader::Lines {
 
   bool Feed(std::string_view bytes) {
     if (stopped_) return false;
-    for (char c : bytes) {
-      const auto byte = static_cast<std::uint8_t>(c);
-      if (byte == 0 || !Decodes(byte)) {
+    while (!bytes.empty()) {
+      const std::size_t end = bytes.find('\n');
+      const std::string_view part = bytes.substr(0, end);
+      // A line end inside a character cuts it short.
+      if (!Decodes(part) || (end != std::string_view::npos && inCharacter_)) {
         NotText();
         return false;
       }
-      if (c == '\n') {
-        EndLine();
-      } else if (line_.size() <= kMaxTextLine) {
-        line_ += c;
-      } else {
-        overlong_ = true;
-      }
+      const std::size_t room = kMaxTextLine + 1 - std::min(line_.size(), kMaxTextLine + 1);
+      line_.append(part.substr(0, room));
+      if (part.size() > room) overlong_ = true;
+      if (end == std::string_view::npos) break;
+      EndLine();
+      bytes.remove_prefix(end + 1);
     }
     return true;
   }
@@ -293,12 +295,19 @@ class TaskTextReader::Lines {
   }
 
  private:
-  // True while the byte continues the text as UTF-8.
-  bool Decodes(std::uint8_t byte) {
-    if (!inCharacter_ && byte < 0x80) return true;
-    const Utf8Decoder::Step step = inCharacter_ ? decoder_.Next(byte) : decoder_.Start(byte);
-    inCharacter_ = step == Utf8Decoder::Step::More;
-    return step != Utf8Decoder::Step::Invalid;
+  // True while the bytes continue the text as UTF-8, without a NUL byte.
+  bool Decodes(std::string_view part) {
+    for (char c : part) {
+      const auto byte = static_cast<std::uint8_t>(c);
+      if (!inCharacter_ && byte < 0x80) {
+        if (byte == 0) return false;
+        continue;
+      }
+      const Utf8Decoder::Step step = inCharacter_ ? decoder_.Next(byte) : decoder_.Start(byte);
+      if (step == Utf8Decoder::Step::Invalid) return false;
+      inCharacter_ = step == Utf8Decoder::Step::More;
+    }
+    return true;
   }
 
   void NotText() {
