@@ -146,9 +146,9 @@ int ImportTasks(const std::vector<std::string>& texts, TextStreams streams, int 
   const std::string name = std::string("merko: ") + kTaskFileName + ": ";
   switch (stored.Code) {
     case 0: return 0;
-    // The wait has said why nothing was stored.
-    case kLockGivenUp: return kBadDataStatus;
-    // The signal's handler returned; the signal has said enough.
+    // The wait has said why nothing was stored, or the signal's handler returned: it has said
+    // enough.
+    case kLockGivenUp:
     case kStoppedBySignal: return kBadDataStatus;
     case kTooManyTasks: {
       const std::string count = std::to_string(stored.Count);

@@ -473,6 +473,7 @@ Spawned SolvePeak(const std::string& binary, const char* file) {
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   std::vector<std::string> arguments = {binary, "--solve", file, "-"};
   std::vector<char*> argv;
+  argv.reserve(arguments.size() + 1);
   for (std::string& a : arguments) argv.push_back(a.data());
   argv.push_back(nullptr);
   const std::int64_t start = NowNs();

@@ -73,11 +73,13 @@ class ShellChild {
     }
 #endif
     std::vector<char*> envp;
+    envp.reserve(environment.size() + 1);
     for (std::string& e : environment) envp.push_back(e.data());
     envp.push_back(nullptr);
     std::vector<std::string> arguments = {"merko"};
     arguments.insert(arguments.end(), options.Arguments.begin(), options.Arguments.end());
     std::vector<char*> argv;
+    argv.reserve(arguments.size() + 1);
     for (std::string& a : arguments) argv.push_back(a.data());
     argv.push_back(nullptr);
     start_ = std::chrono::steady_clock::now();
@@ -385,7 +387,9 @@ TEST(TextCommandSafety, ABusyTaskFileIsGivenUpAfterTheWait) {
       EXPECT_EQ(child.Status(), 1);
       EXPECT_EQ(child.Output(), "");
       EXPECT_EQ(child.ErrorOutput(), std::string(seconds) == "0" ? gaveUp : busy + gaveUp);
-      if (std::string(seconds) == "1") EXPECT_GE(child.Seconds(), 1.0);
+      if (std::string(seconds) == "1") {
+        EXPECT_GE(child.Seconds(), 1.0);
+      }
       EXPECT_TRUE(Bytes("MERKO.DAT") == old);
     }
   }

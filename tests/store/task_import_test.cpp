@@ -90,7 +90,9 @@ TEST_F(TaskImportTest, EveryFailureLeavesTheOldFileOrTheWholeNewOne) {
       EXPECT_TRUE(ReadFile("MERKO.DAT") == (stored ? kOld + kAdded : kOld))
           << "code " << result.Code << " at call kind "
           << static_cast<int>(calls[static_cast<std::size_t>(at - 1)]);
-      if (fullDisk) EXPECT_EQ(result.Code, ShortWrite);
+      if (fullDisk) {
+        EXPECT_EQ(result.Code, ShortWrite);
+      }
       EXPECT_EQ(directory.Listing(), "MERKO.DAT");
     }
   }

@@ -73,8 +73,8 @@ TEST(TaskTextReader, HandsOverASystemAtItsLastEquation) {
 // A NUL byte or a byte that is no UTF-8 ends the reading where it stands: the system begun is not
 // handed over, nothing later is looked at, and the end of the text adds nothing.
 TEST(TaskTextReader, GivesUpATextThatIsNoText) {
-  for (const std::string bad : {std::string(1, '\0'), std::string("\xFF"), std::string("\xC0\xAF"),
-                                std::string("\xF4\x90\x80\x80")}) {
+  for (const std::string& bad : {std::string(1, '\0'), std::string("\xFF"), std::string("\xC0\xAF"),
+                                 std::string("\xF4\x90\x80\x80")}) {
     SCOPED_TRACE(::testing::PrintToString(bad));
     std::vector<std::string> errors;
     int systems = 0;
