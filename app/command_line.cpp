@@ -20,12 +20,12 @@ constexpr std::string_view kUsage =
     "  --list [DATEI]     Nummer, Titel, Variable / number, title, variables\n"
     "  --export [DATEI]   die Aufgaben als Text / the tasks as text\n"
     "  --import TEXT...   Texte an MERKO.DAT anfügen / append texts to MERKO.DAT\n"
+    "  --wait S           belegt: warten 0..3600 s (10) / busy file: wait 0..3600 s\n"
     "  --solve [TEXT...]  lösen, Bericht wie gedruckt / solve, report as printed\n"
     "     [--decimals N]  Nachkommastellen 0..18 (6) / decimals 0..18 (6)\n"
     "     [--trace]       Einzelschritt-Modus / single-step mode\n"
     "\n"
     "Ohne Option: ein Terminal von 80x25 Zeichen / without one: a terminal of 80x25\n"
-    "\n"
     "Tasten / keys:\n"
     "  F1  H  Hilfe / help                 F6  K  korrigieren / correct a value\n"
     "  F2  S  speichern / save             F7  Z  zeigen / show the system\n"
@@ -46,6 +46,7 @@ constexpr std::string_view kBadDecimals =
 constexpr std::string_view kTraceDecimals =
     "merko: --trace zeigt 6 Nachkommastellen / --trace shows 6 decimals, not with --decimals: ";
 constexpr int kMaxDecimals = 18;
+constexpr std::string_view kBadWait = "merko: --wait braucht 0 bis 3600 / --wait needs 0 to 3600: ";
 constexpr std::string_view kNoTerminalInput =
     "merko: Standardeingabe ist kein Terminal (standard input is not a terminal)\n";
 constexpr std::string_view kNoTerminalOutput =
@@ -91,6 +92,20 @@ std::optional<TextCommand::Kind> TextOption(std::string_view option) {
   return std::nullopt;
 }
 
+// A number of 0 to `most`, digits alone, without a leading 0 (but 0 itself).
+std::optional<int> Bounded(std::string_view text, int most) {
+  const std::size_t digits = std::to_string(most).size();
+  if (text.empty() || text.size() > digits || (text.size() > 1 && text.front() == '0')) {
+    return std::nullopt;
+  }
+  int n = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + (c - '0');
+  }
+  return n <= most ? std::optional<int>(n) : std::nullopt;
+}
+
 // The answer to the question for decimals: 0 to 18, digits alone.
 std::optional<int> Decimals(std::string_view text) {
   if (text.empty() || text.size() > 2) return std::nullopt;
@@ -102,9 +117,9 @@ std::optional<int> Decimals(std::string_view text) {
   return n <= kMaxDecimals ? std::optional<int>(n) : std::nullopt;
 }
 
-// Pre: arguments.front() is a text option. The files follow it, and for --solve its own options
-// in any order; a name that starts with "-" (other than "-", standard input, where a text is read)
-// is taken for a mistyped option.
+// Pre: arguments.front() is a text option. The files follow it, and its own options in any order
+// (--decimals and --trace for --solve, --wait for the others); a name that starts with "-" (other
+// than "-", standard input, where a text is read) is taken for a mistyped option.
 StartDecision DecideTextCommand(std::span<const std::string_view> arguments) {
   TextCommand command;
   command.What = *TextOption(arguments.front());
@@ -112,8 +127,17 @@ StartDecision DecideTextCommand(std::span<const std::string_view> arguments) {
   const bool readsTexts = solving || command.What == TextCommand::Kind::Import;
   std::optional<std::string_view> decimals;
   std::optional<std::string_view> trace;
+  bool waitGiven = false;
   for (std::size_t i = 1; i < arguments.size(); ++i) {
     const std::string_view argument = arguments[i];
+    if (!solving && argument == "--wait" && !waitGiven) {
+      waitGiven = true;
+      if (i + 1 == arguments.size()) return UsageError(kBadWait, "");
+      const std::optional<int> seconds = Bounded(arguments[++i], kMaxWaitSeconds);
+      if (!seconds) return UsageError(kBadWait, arguments[i]);
+      command.WaitSeconds = *seconds;
+      continue;
+    }
     if (solving && argument == "--decimals" && !decimals) {
       if (i + 1 == arguments.size()) return UsageError(kBadDecimals, "");
       decimals = arguments[++i];

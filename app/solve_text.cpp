@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/escaped_text.h"
 #include "app/program_state.h"
 #include "app/solve_command.h"
 #include "app/task_text_files.h"
@@ -61,14 +60,6 @@ class OutputPrinter final : public Printer {
 
 int SolveTexts(const std::vector<std::string>& texts, int decimals, bool trace,
                TextStreams streams) {
-  // Each text's name as the messages show it, with its systems.
-  std::vector<std::pair<std::string, std::vector<TextTask>>> read;
-  bool sound = true;
-  for (const std::string& text : texts) {
-    auto& [name, tasks] = read.emplace_back(EscapedText(text), std::vector<TextTask>{});
-    if (!ReadTaskTexts({text}, streams, tasks)) sound = false;
-  }
-  if (!sound) return kBadDataStatus;
   SilentTerminal terminal;
   Console console(terminal);
   OutputPrinter printer(streams.Out);
@@ -76,27 +67,30 @@ int SolveTexts(const std::vector<std::string>& texts, int decimals, bool trace,
   state.OutputChannel.BindToPrinter();
   const ReportSettings report{state.OutputChannel, state.OutputChannel.OutputKind(), trace,
                               decimals};
-  int status = 0;
-  for (const auto& [name, tasks] : read) {
-    for (const TextTask& task : tasks) {
-      state.CurrentMatrix = task.Record.Coeffs;
-      state.VarCount = task.Record.VarCount;
-      if (!SolveAndReport(console, state, report)) {
-        const std::string line =
-            name + ":" + std::to_string(task.Line) + ": " + std::string(kOverflow);
-        std::fwrite(line.data(), 1, line.size(), streams.Err);
-        status = kBadDataStatus;
-      } else if (state.OutputChannel.FinishJob() != 0) {
-        std::fwrite(kCannotWriteOutput.data(), 1, kCannotWriteOutput.size(), streams.Err);
-        return kBadDataStatus;
-      }
-    }
-  }
-  if (std::fflush(streams.Out) != 0 || std::ferror(streams.Out) != 0) {
+  bool overflow = false;
+  bool written = true;
+  // Each system is solved as soon as it is read, and its report handed on at once: a reader at
+  // the other end of a pipe has it before the input ends.
+  const bool sound =
+      ReadTaskTexts(texts, streams, [&](const std::string& name, const TextTask& task) {
+        state.CurrentMatrix = task.Record.Coeffs;
+        state.VarCount = task.Record.VarCount;
+        if (!SolveAndReport(console, state, report)) {
+          const std::string line =
+              name + ":" + std::to_string(task.Line) + ": " + std::string(kOverflow);
+          std::fwrite(line.data(), 1, line.size(), streams.Err);
+          overflow = true;
+          return true;
+        }
+        written = state.OutputChannel.FinishJob() == 0 && std::fflush(streams.Out) == 0 &&
+                  std::ferror(streams.Out) == 0;
+        return written;
+      });
+  if (!written || std::fflush(streams.Out) != 0 || std::ferror(streams.Out) != 0) {
     std::fwrite(kCannotWriteOutput.data(), 1, kCannotWriteOutput.size(), streams.Err);
     return kBadDataStatus;
   }
-  return status;
+  return sound && !overflow ? 0 : kBadDataStatus;
 }
 
 }  // namespace merko

@@ -1,5 +1,9 @@
 #include "app/task_text_files.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
 #include <cerrno>
 
 #include "app/escaped_text.h"
@@ -9,59 +13,65 @@
 namespace merko {
 namespace {
 
-// The whole stream; the errno value of a failed read (0 when it was read to its end).
-int ReadWhole(std::FILE* stream, std::string& text) {
-  char piece[1 << 16];
-  for (;;) {
-    const std::size_t n = std::fread(piece, 1, sizeof piece, stream);
-    text.append(piece, n);
-    if (n < sizeof piece) break;
-  }
-  if (std::ferror(stream) == 0) return 0;
-  return errno != 0 ? errno : EIO;
+// A piece of a text: read(2) hands over what has arrived, so that a system that has come
+// through a pipe is answered while the writer still writes.
+constexpr std::size_t kPiece = std::size_t{1} << 16;
+
+void Say(std::FILE* stream, const std::string& line) {
+  std::fwrite(line.data(), 1, line.size(), stream);
 }
 
-// The file's text; false, with the failure reported, when it cannot be read.
-bool ReadTextFile(const std::string& name, TextStreams streams, std::string& text) {
-  errno = 0;
-  int error = 0;
-  if (name == kStandardInputName) {
-    error = ReadWhole(streams.In, text);
-  } else if (std::FILE* file = std::fopen(name.c_str(), "rb")) {
-    error = ReadWhole(file, text);
-    std::fclose(file);
-  } else {
-    error = errno;
+// Feeds the descriptor to the reader up to its end, to a failed read, or until the reader or
+// `stopped` says that the rest is not wanted; the errno value of a failed read, else 0.
+int FeedFrom(int fd, TaskTextReader& reader, const bool& stopped) {
+  std::array<char, kPiece> piece;
+  for (;;) {
+    const ssize_t n = read(fd, piece.data(), piece.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno != 0 ? errno : EIO;
+    }
+    if (n == 0) {
+      reader.Finish();
+      return 0;
+    }
+    if (!reader.Feed({piece.data(), static_cast<std::size_t>(n)}) || stopped) return 0;
   }
-  if (error == 0) return true;
-  const std::string line =
-      "merko: " + EscapedText(name) + ": " + ReadFailure(IoCodeFromErrno(error, false)) + "\n";
-  std::fwrite(line.data(), 1, line.size(), streams.Err);
-  return false;
 }
 
 }  // namespace
 
 bool ReadTaskTexts(const std::vector<std::string>& names, TextStreams streams,
-                   std::vector<TextTask>& tasks) {
+                   const TextSystemRead& system) {
   bool sound = true;
+  bool stopped = false;
   for (const std::string& name : names) {
-    std::string text;
-    if (!ReadTextFile(name, streams, text)) {
-      sound = false;
-      continue;
-    }
-    TaskText read = ReadTaskText(text);
+    if (stopped) break;
     const std::string shown = EscapedText(name);
-    for (const TextError& error : read.Errors) {
-      const std::string line =
-          shown + ":" + std::to_string(error.Line) + ": " + error.Message + "\n";
-      std::fwrite(line.data(), 1, line.size(), streams.Err);
+    TaskTextReader reader(
+        [&](const TextTask& task) {
+          if (!stopped && !system(shown, task)) stopped = true;
+        },
+        [&](const TextError& error) {
+          Say(streams.Err, shown + ":" + std::to_string(error.Line) + ": " + error.Message + "\n");
+          sound = false;
+        });
+    int error = 0;
+    if (name == kStandardInputName) {
+      error = FeedFrom(fileno(streams.In), reader, stopped);
+    } else if (const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY); fd >= 0) {
+      error = FeedFrom(fd, reader, stopped);
+      close(fd);
+    } else {
+      error = errno;
+    }
+    if (error != 0) {
+      Say(streams.Err,
+          "merko: " + shown + ": " + ReadFailure(IoCodeFromErrno(error, false)) + "\n");
       sound = false;
     }
-    tasks.insert(tasks.end(), read.Tasks.begin(), read.Tasks.end());
   }
-  return sound;
+  return sound && !stopped;
 }
 
 }  // namespace merko

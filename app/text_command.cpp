@@ -9,6 +9,7 @@
 #include "console/io_error.h"
 #include "store/record_file.h"
 #include "store/task_file.h"
+#include "store/task_import.h"
 #include "store/task_text.h"
 
 namespace merko {
@@ -57,12 +58,14 @@ std::string ShownTaskFile(const std::string& taskFileName) {
 }
 
 // Every whole record of the task file, or nothing when it cannot be read from its start; a
-// failure is reported.
-TaskFileRecords ReadTaskFile(const std::string& taskFileName, std::FILE* err) {
+// failure is reported, and so is a wait given up.
+TaskFileRecords ReadTaskFile(const std::string& taskFileName, std::FILE* err, int waitSeconds,
+                             WaitClock& clock) {
   RecordFile taskFile(kTaskRecordSize);
   taskFile.Assign(taskFileName.empty() ? kTaskFileSpelling : taskFileName);
-  TaskFileRecords read = ReadAllTasks(taskFile);
-  if (read.Code != 0) {
+  ShellLockWait wait(err, ShownTaskFile(taskFileName), waitSeconds, clock);
+  TaskFileRecords read = ReadAllTasks(taskFile, &wait);
+  if (read.Code != 0 && read.Code != kLockGivenUp) {
     Say(err, "merko: " + ShownTaskFile(taskFileName) + ": " + ReadFailure(read.Code) + "\n");
   }
   // Not a failure: the file's tasks are all there, and the next change cuts the tail off.
@@ -81,8 +84,9 @@ int Finished(Output& out, bool sound, std::FILE* err) {
 
 }  // namespace
 
-int ListTasks(const std::string& taskFileName, TextStreams streams) {
-  const TaskFileRecords read = ReadTaskFile(taskFileName, streams.Err);
+int ListTasks(const std::string& taskFileName, TextStreams streams, int waitSeconds,
+              WaitClock& clock) {
+  const TaskFileRecords read = ReadTaskFile(taskFileName, streams.Err, waitSeconds, clock);
   Output out(streams.Out);
   std::int64_t number = 0;
   for (const TaskRecordBytes& bytes : read.Records) {
@@ -100,8 +104,9 @@ int ListTasks(const std::string& taskFileName, TextStreams streams) {
   return Finished(out, read.Code == 0, streams.Err);
 }
 
-int ExportTasks(const std::string& taskFileName, TextStreams streams) {
-  const TaskFileRecords read = ReadTaskFile(taskFileName, streams.Err);
+int ExportTasks(const std::string& taskFileName, TextStreams streams, int waitSeconds,
+                WaitClock& clock) {
+  const TaskFileRecords read = ReadTaskFile(taskFileName, streams.Err, waitSeconds, clock);
   Output out(streams.Out);
   bool sound = read.Code == 0;
   bool first = true;
@@ -128,31 +133,50 @@ int ExportTasks(const std::string& taskFileName, TextStreams streams) {
   return Finished(out, sound, streams.Err);
 }
 
-int ImportTasks(const std::vector<std::string>& texts, TextStreams streams) {
-  std::vector<TextTask> tasks;
-  if (!ReadTaskTexts(texts, streams, tasks)) return kBadDataStatus;
-  // Nothing to store creates no task file.
-  if (tasks.empty()) return 0;
+int ImportTasks(const std::vector<std::string>& texts, TextStreams streams, int waitSeconds,
+                WaitClock& clock) {
+  // The records are kept up to the most the file may take; past that they are only counted.
   std::vector<std::uint8_t> block;
-  block.reserve(tasks.size() * kTaskRecordSize);
-  for (const TextTask& task : tasks) {
-    const TaskRecordBytes bytes = Encode(task.Record);
-    block.insert(block.end(), bytes.begin(), bytes.end());
-  }
+  std::int64_t adding = 0;
+  const bool sound = ReadTaskTexts(texts, streams, [&](const std::string&, const TextTask& task) {
+    if (++adding <= kMaxTasks) {
+      const TaskRecordBytes bytes = Encode(task.Record);
+      block.insert(block.end(), bytes.begin(), bytes.end());
+    }
+    return true;
+  });
+  if (!sound) return kBadDataStatus;
+  // Nothing to store creates no task file.
+  if (adding == 0) return 0;
   RecordFile taskFile(kTaskRecordSize);
-  if (const int code = AppendRecords(taskFile, block); code != 0) {
-    Say(streams.Err, std::string("merko: ") + kTaskFileName + ": " + WriteFailure(code) + "\n");
-    return kBadDataStatus;
+  ShellLockWait wait(streams.Err, kTaskFileName, waitSeconds, clock);
+  const AllOrNothing stored = AppendAllOrNothing(taskFile, block, adding, &wait);
+  const std::string name = std::string("merko: ") + kTaskFileName + ": ";
+  switch (stored.Code) {
+    case 0: return 0;
+    // The wait has said why nothing was stored, or the signal's handler returned: it has said
+    // enough.
+    case kLockGivenUp:
+    case kStoppedBySignal: return kBadDataStatus;
+    case kTooManyTasks: {
+      const std::string count = std::to_string(stored.Count);
+      const std::string added = std::to_string(adding);
+      const std::string most = std::to_string(kMaxTasks);
+      Say(streams.Err, name + count + " Aufgaben und " + added + " neue sind mehr als " + most +
+                           ", nichts gespeichert (" + count + " tasks and " + added +
+                           " new ones are more than " + most + ", nothing stored)\n");
+      return kBadDataStatus;
+    }
+    default: Say(streams.Err, name + WriteFailure(stored.Code) + "\n"); return kBadDataStatus;
   }
-  return 0;
 }
 
 int RunTextCommand(const TextCommand& command, TextStreams streams) {
   const std::string taskFileName = command.Files.empty() ? std::string() : command.Files.front();
   switch (command.What) {
-    case TextCommand::Kind::List: return ListTasks(taskFileName, streams);
-    case TextCommand::Kind::Export: return ExportTasks(taskFileName, streams);
-    case TextCommand::Kind::Import: return ImportTasks(command.Files, streams);
+    case TextCommand::Kind::List: return ListTasks(taskFileName, streams, command.WaitSeconds);
+    case TextCommand::Kind::Export: return ExportTasks(taskFileName, streams, command.WaitSeconds);
+    case TextCommand::Kind::Import: return ImportTasks(command.Files, streams, command.WaitSeconds);
     case TextCommand::Kind::Solve:
       return SolveTexts(
           command.Files.empty() ? std::vector<std::string>{kStandardInputName} : command.Files,

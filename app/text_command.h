@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/shell_lock_wait.h"
+
 namespace merko {
 
 // What a command reads and writes in place of the screen.
@@ -26,6 +28,8 @@ struct TextCommand {
   std::vector<std::string> Files;
   int Decimals = 6;
   bool Trace = false;
+  // How long --list, --export and --import wait for a task file another program holds.
+  int WaitSeconds = kDefaultWaitSeconds;
 };
 
 // The status of bad data, or of a read or write that failed.
@@ -41,9 +45,20 @@ inline constexpr const char* kStandardInputName = "-";
 // Runs the command; its exit status: 0 on success, 1 on bad data or a failed read or write.
 [[nodiscard]] int RunTextCommand(const TextCommand& command, TextStreams streams);
 
-// The parts, each as RunTextCommand runs it. `taskFileName` empty means MERKO.DAT.
-[[nodiscard]] int ListTasks(const std::string& taskFileName, TextStreams streams);
-[[nodiscard]] int ExportTasks(const std::string& taskFileName, TextStreams streams);
-[[nodiscard]] int ImportTasks(const std::vector<std::string>& texts, TextStreams streams);
+// The parts, each as RunTextCommand runs it. `taskFileName` empty means MERKO.DAT. Each waits
+// up to `waitSeconds` for a task file another program holds, by `clock`.
+[[nodiscard]] int ListTasks(const std::string& taskFileName, TextStreams streams,
+                            int waitSeconds = kDefaultWaitSeconds,
+                            WaitClock& clock = SystemWaitClock());
+[[nodiscard]] int ExportTasks(const std::string& taskFileName, TextStreams streams,
+                              int waitSeconds = kDefaultWaitSeconds,
+                              WaitClock& clock = SystemWaitClock());
+// The texts' systems appended all at once, or none: any error in a text, any failure to write,
+// more tasks than the file may hold, and an ending signal before the new file is in place store
+// nothing. Once it is in place the ending signals stay held: the process is to end with this
+// status.
+[[nodiscard]] int ImportTasks(const std::vector<std::string>& texts, TextStreams streams,
+                              int waitSeconds = kDefaultWaitSeconds,
+                              WaitClock& clock = SystemWaitClock());
 
 }  // namespace merko

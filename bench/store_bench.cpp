@@ -3,17 +3,20 @@
 // task file of that size and against one of a single page; the file's system calls are counted
 // on the way. References: `cp` of the same file for the delete, a single pread for the load.
 // Then the text options of the real program, spawned as from a shell: --import of 10,000
-// systems into an empty directory and --export of the 32,767 records, each beside `cp`.
+// systems into an empty directory and into a file of 20,000 records, --list and --export of the
+// 32,767 records, each beside `cp`; and the peak memory of --solve at 1,000 and 1,000,000 systems.
 //
 // Settings (environment): MERKO_BENCH_STORE_RUNS (timed runs of each command, 15).
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +36,7 @@
 #include "store/record_file.h"
 #include "store/save_task.h"
 #include "store/task_file.h"
+#include "store/task_import.h"
 #include "store/task_record.h"
 #include "store/task_text.h"
 
@@ -368,6 +372,7 @@ StoreFigures Measure(std::int64_t records, int runs) {
 struct Spawned {
   double Ms = -1;
   int Status = -1;
+  long PeakKb = 0;  // the largest resident set of the process
 };
 
 Spawned TimeSpawn(const std::vector<std::string>& arguments, const char* output = "/dev/null",
@@ -386,9 +391,11 @@ Spawned TimeSpawn(const std::vector<std::string>& arguments, const char* output 
   pid_t pid = 0;
   if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
     int status = 0;
-    waitpid(pid, &status, 0);
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
     spawned.Ms = static_cast<double>(NowNs() - start) / 1e6;
     spawned.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    spawned.PeakKb = usage.ru_maxrss;
   }
   posix_spawn_file_actions_destroy(&actions);
   return spawned;
@@ -414,11 +421,125 @@ std::int64_t FileBytes(const char* name) {
 
 struct TextFigures {
   double Import = 0, CopyText = 0, CopyImported = 0;
-  double Export = 0, CopyTaskFile = 0, CopyExported = 0;
-  std::int64_t TextBytes = 0, ImportedBytes = 0, ExportedBytes = 0;
+  double ImportInto = 0, CopySynced = 0, FileStep = 0;
+  double List = 0, Export = 0, CopyTaskFile = 0, CopyExported = 0;
+  std::int64_t TextBytes = 0, ImportedBytes = 0, ImportedIntoBytes = 0, ExportedBytes = 0;
+  long SolveSmallKb = 0, SolveLargeKb = 0;
+  double SolveSmallMs = 0, SolveLargeMs = 0;
 };
 
 constexpr int kImportSystems = 10000;
+constexpr std::int64_t kImportedInto = 20000;
+constexpr int kSolveSmall = 1000;
+constexpr int kSolveLarge = 1000000;
+
+// `cp` of the file and an fsync of the copy and of the directory, as from a shell that wants the
+// copy on the disk: the durability an import gives.
+double TimeCopySynced(int runs, const char* from) {
+  std::vector<double> times;
+  for (int r = 0; r < runs; ++r) {
+    const char* argv[] = {"cp", from, "COPY.DAT", nullptr};
+    const std::int64_t start = NowNs();
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "cp", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) {
+      return -1;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    for (const char* name : {"COPY.DAT", "."}) {
+      const int fd = open(name, O_RDONLY);
+      if (fd >= 0) {
+        fsync(fd);
+        close(fd);
+      }
+    }
+    times.push_back(static_cast<double>(NowNs() - start) / 1e6);
+    unlink("COPY.DAT");
+  }
+  return Percentile(times, 0.5);
+}
+
+// The peak resident set of `merko --solve FILE -`: the text file, then standard input, a pipe held
+// open until the program has gone idle on it, so that its VmHWM is read from /proc while it still
+// lives (a spawned child's ru_maxrss would count the spawning process's memory). The time to idle.
+Spawned SolvePeak(const std::string& binary, const char* file) {
+  int in[2];
+  Spawned spawned;
+  if (pipe(in) != 0) return spawned;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+  posix_spawn_file_actions_addclose(&actions, in[1]);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  std::vector<std::string> arguments = {binary, "--solve", file, "-"};
+  std::vector<char*> argv;
+  argv.reserve(arguments.size() + 1);
+  for (std::string& a : arguments) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const std::int64_t start = NowNs();
+  pid_t pid = 0;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+    close(in[0]);
+    ProcSample last{};
+    std::int64_t idleSince = 0;
+    for (int still = 0; still < 5;) {
+      usleep(10000);
+      ProcSample now{};
+      if (!SampleProcess(pid, now)) break;
+      if (now.CpuNs == last.CpuNs) {
+        if (still++ == 0) idleSince = NowNs();
+      } else {
+        still = 0;
+      }
+      last = now;
+    }
+    spawned.PeakKb = static_cast<long>(last.PeakKb);
+    spawned.Ms = static_cast<double>(idleSince - start) / 1e6;
+    close(in[1]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    spawned.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  return spawned;
+}
+
+// The import's file step alone, in-process: `adding` records appended to a file of `records`
+// (made again, untimed, before each run) by the copy renamed over it, as --import stores them.
+double TimeFileStep(int runs, std::int64_t records, std::int64_t adding) {
+  std::vector<std::uint8_t> block;
+  const TaskRecordBytes bytes = Encode(MakeTaskRecord(9, "Neu", SampleMatrix()));
+  for (std::int64_t r = 0; r < adding; ++r) block.insert(block.end(), bytes.begin(), bytes.end());
+  std::vector<double> times;
+  for (int r = 0; r < runs; ++r) {
+    if (!MakeTaskFile(kTaskFileName, records)) std::perror("task file");
+    RecordFile taskFile(kTaskRecordSize);
+    sigset_t signals;
+    sigprocmask(SIG_SETMASK, nullptr, &signals);
+    const std::int64_t start = NowNs();
+    const AllOrNothing stored = AppendAllOrNothing(taskFile, block, adding);
+    times.push_back(static_cast<double>(NowNs() - start) / 1e6);
+    // A stored import keeps the ending signals held for a program about to end; this one goes on.
+    sigprocmask(SIG_SETMASK, &signals, nullptr);
+    if (stored.Code != 0) std::fprintf(stderr, "store bench: the file step failed\n");
+  }
+  return Percentile(times, 0.5);
+}
+
+// A text of `count` systems of two variables, each its own, as --solve reads them.
+bool MakeSolveText(const char* name, int count) {
+  FILE* out = std::fopen(name, "wb");
+  if (out == nullptr) return false;
+  std::string text;
+  for (int k = 1; k <= count; ++k) {
+    text += "Titel: " + std::to_string(k) + "\n2; 1; " + std::to_string(k % 97) + "\n1; 3; 5\n\n";
+    if (text.size() >= (1 << 20) || k == count) {
+      if (std::fwrite(text.data(), 1, text.size(), out) != text.size()) return false;
+      text.clear();
+    }
+  }
+  return std::fclose(out) == 0;
+}
 
 // In the scratch directory: SYSTEMS.TXT with 10,000 systems of 9 variables, imported into
 // import/; then the export of the 32,767 records of MERKO.DAT into EXPORT.TXT.
@@ -453,10 +574,37 @@ TextFigures MeasureText(int runs) {
   f.CopyImported = MedianSpawn(runs, {"cp", "import/MERKO.DAT", "COPY.DAT"}, "/dev/null",
                                [] { unlink("COPY.DAT"); });
 
+  // Into a file of 20,000 records, made again (untimed, on the disk) before each run.
+  if (mkdir("into", 0755) != 0) std::perror("into");
+  auto fill = [] {
+    if (!MakeTaskFile("into/MERKO.DAT", kImportedInto)) std::perror("into/MERKO.DAT");
+  };
+  fill();
+  f.ImportInto =
+      MedianSpawn(runs, {binary, "--import", "../SYSTEMS.TXT"}, "/dev/null", fill, "into");
+  (void)TimeSpawn({binary, "--import", "../SYSTEMS.TXT"}, "/dev/null", "into");
+  f.ImportedIntoBytes = FileBytes("into/MERKO.DAT");
+  f.CopySynced = TimeCopySynced(runs, "into/MERKO.DAT");
+
+  if (!MakeSolveText("SOLVE_SMALL.TXT", kSolveSmall) ||
+      !MakeSolveText("SOLVE_LARGE.TXT", kSolveLarge)) {
+    std::perror("solve text");
+    std::exit(1);
+  }
+  const Spawned small = SolvePeak(binary, "SOLVE_SMALL.TXT");
+  const Spawned large = SolvePeak(binary, "SOLVE_LARGE.TXT");
+  if (small.Status != 0 || large.Status != 0) std::fprintf(stderr, "store bench: solve failed\n");
+  f.SolveSmallKb = small.PeakKb;
+  f.SolveLargeKb = large.PeakKb;
+  f.SolveSmallMs = small.Ms;
+  f.SolveLargeMs = large.Ms;
+
+  f.FileStep = TimeFileStep(runs, kImportedInto, kImportSystems);
   if (!MakeTaskFile(kTaskFileName, kLargest)) {
     std::perror("task file");
     std::exit(1);
   }
+  f.List = MedianSpawn(runs, {binary, "--list"}, "LIST.TXT", {});
   f.Export = MedianSpawn(runs, {binary, "--export"}, "EXPORT.TXT", {});
   f.ExportedBytes = FileBytes("EXPORT.TXT");
   f.CopyTaskFile =
@@ -542,6 +690,17 @@ int main() {
               text.Import / text.CopyText);
   std::printf("  %-34s %11.3f ms   import/cp %.1f\n", "cp of the task file made", text.CopyImported,
               text.Import / text.CopyImported);
+  std::printf("  %-34s %11.3f ms   %9lld B text -> %9lld B task file\n",
+              "--import 10000 into 20000 records", text.ImportInto,
+              static_cast<long long>(text.TextBytes),
+              static_cast<long long>(text.ImportedIntoBytes));
+  std::printf("  %-34s %11.3f ms   import/(cp + fsync) %.2f (target at most 3: %s)\n",
+              "cp + fsync of the file made", text.CopySynced, text.ImportInto / text.CopySynced,
+              text.ImportInto <= 3 * text.CopySynced ? "met" : "MISSED");
+  std::printf("  %-34s %11.3f ms   step/(cp + fsync) %.2f (at most 3: %s)\n",
+              "its file step alone, in-process", text.FileStep, text.FileStep / text.CopySynced,
+              text.FileStep <= 3 * text.CopySynced ? "met" : "MISSED");
+  std::printf("  %-34s %11.3f ms\n", "--list 32767 records", text.List);
   std::printf("  %-34s %11.3f ms   %9lld B task file -> %9lld B text\n", "--export 32767 records",
               text.Export, static_cast<long long>(kLargest) * 694,
               static_cast<long long>(text.ExportedBytes));
@@ -549,6 +708,17 @@ int main() {
               text.Export / text.CopyTaskFile);
   std::printf("  %-34s %11.3f ms   export/cp %.1f\n", "cp of the exported text", text.CopyExported,
               text.Export / text.CopyExported);
+  const double ratio =
+      static_cast<double>(text.SolveLargeKb) / static_cast<double>(std::max(1L, text.SolveSmallKb));
+  std::printf("  %-34s %8ld kB peak  %11.1f ms to idle\n", "--solve 1000 systems",
+              text.SolveSmallKb, text.SolveSmallMs);
+  std::printf("  %-34s %8ld kB peak  %11.1f ms   large/small %.3f\n", "--solve 1000000 systems",
+              text.SolveLargeKb, text.SolveLargeMs, ratio);
+  std::printf(
+      "  target: --solve under 8 MB at both sizes and within 10 %% of each other: %s\n",
+      text.SolveSmallKb < 8192 && text.SolveLargeKb < 8192 && ratio <= 1.1 && ratio >= 1 / 1.1
+          ? "met"
+          : "MISSED");
   auto independent = [](const Timing& s, const Timing& l) {
     return l.Calls.Reads == s.Calls.Reads && l.Calls.Writes == s.Calls.Writes;
   };

@@ -223,16 +223,20 @@ std::optional<TaskRecord> ReadTask(RecordFile& taskFile, std::int16_t k, LockWai
   return Decode(bytes);
 }
 
-TaskFileRecords ReadAllTasks(RecordFile& taskFile) {
+TaskFileRecords ReadAllTasks(RecordFile& taskFile, LockWait* wait) {
   // Large blocks, so that a file of thousands of records is read in a few calls.
   constexpr std::size_t kBlockRecords = 1024;
   TaskFileRecords result;
   FirstFailure failure;
   taskFile.OpenForReading();
   if (failure.Take()) return {{}, failure.Code};
-  taskFile.Lock(RecordFile::LockKind::Shared);
+  const bool locked = taskFile.Lock(RecordFile::LockKind::Shared, wait);
   TaskFileExtent extent;
   if (!failure.Take()) {
+    if (!locked) {
+      CloseAfterFailure(taskFile);
+      return {{}, kLockGivenUp};
+    }
     extent = MeasureTasks(taskFile);
     (void)failure.Take();
   }

@@ -17,6 +17,8 @@ inline constexpr const char* kTaskFileName = "MERKO.DAT";
 inline constexpr const char* kTempFileName = "MERKO.TMP";
 // The list shows this many records before it asks for a number.
 inline constexpr int kPageRecords = 18;
+// The most tasks a file may hold: the list's and the delete's 16-bit numbers reach no further.
+inline constexpr std::int64_t kMaxTasks = 32767;
 
 // The start-up step: makes sure the task file exists. A missing file is created empty; an
 // existing one is never cut, even when it cannot be opened now. The file as it is now is
@@ -87,9 +89,10 @@ struct TaskFileRecords {
   bool TornTail = false;  // a torn tail after them was passed over
 };
 
-// Reads the task file whole, under one shared lock, so that no save or delete of another
-// instance is seen half done; a file that may only be read is read all the same. The file is
-// closed again before the records are handed over, and no code is left pending.
-[[nodiscard]] TaskFileRecords ReadAllTasks(RecordFile& taskFile);
+// Reads the task file whole, under one shared lock (with `wait` while another program holds the
+// file; Code is kLockGivenUp when it gave up), so that no save or delete of another instance is
+// seen half done; a file that may only be read is read all the same. The file is closed again
+// before the records are handed over, and no code is left pending.
+[[nodiscard]] TaskFileRecords ReadAllTasks(RecordFile& taskFile, LockWait* wait = nullptr);
 
 }  // namespace merko

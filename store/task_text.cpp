@@ -1,7 +1,9 @@
 #include "store/task_text.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <initializer_list>
+#include <utility>
 
 #include "console/cp437.h"
 #include "console/edit_number.h"
@@ -118,7 +120,10 @@ bool ValueFromText(std::string_view field, std::size_t index, Real6& value, std:
 
 class TextReader {
  public:
-  void Line(int number, std::string_view line) {
+  TextReader(TaskTextReader::SystemRead system, TaskTextReader::ErrorFound error)
+      : system_(std::move(system)), error_(std::move(error)) {}
+
+  void Line(std::int64_t number, std::string_view line) {
     if (IsBlankLine(line)) {
       if (state_ == State::InTask) EndTask(number);
       state_ = State::BetweenTasks;
@@ -128,6 +133,17 @@ class TextReader {
     const bool titleLine = line.starts_with(kTitleMark);
     // What follows an error is passed over up to the next system, which a title begins.
     if (state_ == State::Skipping && !titleLine) return;
+    if (state_ == State::Complete) {
+      if (titleLine) {
+        MissingBlankLine(number);
+      } else {
+        const std::string n = Number(n_);
+        Fail(number, Joined({"Gleichung zu viel: das System hat ", n, " Variable, also ", n,
+                             " Gleichungen (one equation too many: the system has ", n,
+                             " variables, so ", n, " equations)"}));
+      }
+      return;
+    }
     if (state_ != State::InTask) {
       if (!titleLine) {
         Fail(number,
@@ -139,29 +155,33 @@ class TextReader {
       return;
     }
     if (titleLine) {
-      Fail(number,
-           "Leerzeile vor der nächsten Aufgabe fehlt (a blank line must end the system "
-           "before the next title)");
+      MissingBlankLine(number);
       return;
     }
     Equation(number, line);
   }
 
-  // The text has ended after line `last`.
-  TaskText Finish(int last) {
-    if (state_ == State::InTask) EndTask(last);
-    return std::move(result_);
-  }
-
- private:
-  enum class State { BetweenTasks, InTask, Skipping };
-
-  void Fail(int line, std::string message) {
-    result_.Errors.push_back(TextError{line, std::move(message)});
+  void Fail(std::int64_t line, std::string message) {
+    error_(TextError{line, std::move(message)});
     state_ = State::Skipping;
   }
 
-  void BeginTask(int line, std::string_view text) {
+  // The text has ended after line `last`.
+  void Finish(std::int64_t last) {
+    if (state_ == State::InTask) EndTask(last);
+    state_ = State::BetweenTasks;
+  }
+
+ private:
+  enum class State { BetweenTasks, InTask, Complete, Skipping };
+
+  void MissingBlankLine(std::int64_t line) {
+    Fail(line,
+         "Leerzeile vor der nächsten Aufgabe fehlt (a blank line must end the system "
+         "before the next title)");
+  }
+
+  void BeginTask(std::int64_t line, std::string_view text) {
     // The one blank behind the mark is the form's own; any further blank belongs to the title.
     if (!text.empty() && text.front() == ' ') text.remove_prefix(1);
     std::string title;
@@ -176,7 +196,7 @@ class TextReader {
     state_ = State::InTask;
   }
 
-  void Equation(int line, std::string_view text) {
+  void Equation(std::int64_t line, std::string_view text) {
     const std::vector<std::string_view> fields = Fields(text);
     const auto count = static_cast<long long>(fields.size());
     if (n_ == 0) {
@@ -190,12 +210,6 @@ class TextReader {
         return;
       }
       n_ = static_cast<int>(count - 1);
-    } else if (rows_ == n_) {
-      const std::string n = Number(n_);
-      Fail(line, Joined({"Gleichung zu viel: das System hat ", n, " Variable, also ", n,
-                         " Gleichungen (one equation too many: the system has ", n,
-                         " variables, so ", n, " equations)"}));
-      return;
     } else if (count != n_ + 1) {
       const std::string want = Number(n_ + 1);
       Fail(line, Joined({Values(count, false), " statt ", want, " (", Values(count, true),
@@ -211,26 +225,29 @@ class TextReader {
       }
     }
     rows_ = row;
+    // The last equation completes the system: it is handed over at once, before any later line
+    // has come.
+    if (rows_ == n_) {
+      task_.Record.VarCount = static_cast<std::uint8_t>(n_);
+      state_ = State::Complete;
+      system_(task_);
+    }
   }
 
-  void EndTask(int line) {
+  void EndTask(std::int64_t line) {
     state_ = State::BetweenTasks;
     if (n_ == 0) {
       Fail(line, "Aufgabe ohne Gleichung (a system without equations)");
       return;
     }
-    if (rows_ < n_) {
-      const std::string missing = Number(rows_ + 1);
-      const std::string n = Number(n_);
-      Fail(line, Joined({"Gleichung ", missing, " von ", n, " fehlt (equation ", missing, " of ", n,
-                         " is missing)"}));
-      return;
-    }
-    task_.Record.VarCount = static_cast<std::uint8_t>(n_);
-    result_.Tasks.push_back(task_);
+    const std::string missing = Number(rows_ + 1);
+    const std::string n = Number(n_);
+    Fail(line, Joined({"Gleichung ", missing, " von ", n, " fehlt (equation ", missing, " of ", n,
+                       " is missing)"}));
   }
 
-  TaskText result_;
+  TaskTextReader::SystemRead system_;
+  TaskTextReader::ErrorFound error_;
   State state_ = State::BetweenTasks;
   TextTask task_;
   int n_ = 0;
@@ -239,18 +256,103 @@ class TextReader {
 
 }  // namespace
 
-TaskText ReadTaskText(std::string_view text) {
-  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
-  TextReader reader;
-  int number = 0;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    reader.Line(++number, line);
+// The bytes cut into lines, each checked as text as it comes: never more than one line, and of
+// that never more than the longest line allowed (and a carriage return), is kept.
+class TaskTextReader::Lines {
+ public:
+  Lines(SystemRead system, ErrorFound error) : reader_(std::move(system), std::move(error)) {}
+
+  bool Feed(std::string_view bytes) {
+    if (stopped_) return false;
+    while (!bytes.empty()) {
+      const std::size_t end = bytes.find('\n');
+      const std::string_view part = bytes.substr(0, end);
+      // A line end inside a character cuts it short.
+      if (!Decodes(part) || (end != std::string_view::npos && inCharacter_)) {
+        NotText();
+        return false;
+      }
+      const std::size_t room = kMaxTextLine + 1 - std::min(line_.size(), kMaxTextLine + 1);
+      line_.append(part.substr(0, room));
+      if (part.size() > room) overlong_ = true;
+      if (end == std::string_view::npos) break;
+      EndLine();
+      bytes.remove_prefix(end + 1);
+    }
+    return true;
   }
-  return reader.Finish(number);
+
+  void Finish() {
+    if (stopped_) return;
+    // A character cut off by the end is no text either.
+    if (inCharacter_) {
+      NotText();
+      return;
+    }
+    if (!line_.empty() || overlong_) EndLine();
+    reader_.Finish(number_);
+    stopped_ = true;
+  }
+
+ private:
+  // True while the bytes continue the text as UTF-8, without a NUL byte.
+  bool Decodes(std::string_view part) {
+    for (char c : part) {
+      const auto byte = static_cast<std::uint8_t>(c);
+      if (!inCharacter_ && byte < 0x80) {
+        if (byte == 0) return false;
+        continue;
+      }
+      const Utf8Decoder::Step step = inCharacter_ ? decoder_.Next(byte) : decoder_.Start(byte);
+      if (step == Utf8Decoder::Step::Invalid) return false;
+      inCharacter_ = step == Utf8Decoder::Step::More;
+    }
+    return true;
+  }
+
+  void NotText() {
+    stopped_ = true;
+    reader_.Fail(number_ + 1, "keine Textdatei (not a text file)");
+  }
+
+  void EndLine() {
+    ++number_;
+    std::string_view line = line_;
+    if (number_ == 1 && line.starts_with(kByteOrderMark)) line.remove_prefix(kByteOrderMark.size());
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (overlong_ || line.size() > kMaxTextLine) {
+      reader_.Fail(number_, "Zeile länger als 64 KiB (the line is longer than 64 KiB)");
+    } else {
+      reader_.Line(number_, line);
+    }
+    line_.clear();
+    overlong_ = false;
+  }
+
+  TextReader reader_;
+  std::string line_;
+  bool overlong_ = false;
+  std::int64_t number_ = 0;  // the lines ended so far
+  Utf8Decoder decoder_;
+  bool inCharacter_ = false;
+  bool stopped_ = false;
+};
+
+TaskTextReader::TaskTextReader(SystemRead system, ErrorFound error)
+    : lines_(std::make_unique<Lines>(std::move(system), std::move(error))) {}
+
+TaskTextReader::~TaskTextReader() = default;
+
+bool TaskTextReader::Feed(std::string_view bytes) { return lines_->Feed(bytes); }
+
+void TaskTextReader::Finish() { lines_->Finish(); }
+
+TaskText ReadTaskText(std::string_view text) {
+  TaskText result;
+  TaskTextReader reader([&](const TextTask& task) { result.Tasks.push_back(task); },
+                        [&](const TextError& error) { result.Errors.push_back(error); });
+  if (reader.Feed(text)) reader.Finish();
+  return result;
 }
 
 bool HasTextForm(const TaskRecord& record) {

@@ -13,6 +13,9 @@
 // a point) with its refusals and range, and written as the decimal with the fewest digits that
 // stores the same six bytes, so that a record written and read again has the same system cells.
 
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,13 +28,44 @@ namespace merko {
 // and the line of its title.
 struct TextTask {
   TaskRecord Record;
-  int Line = 0;
+  std::int64_t Line = 0;
 };
 
 // What is wrong on a line (1-based), in UTF-8: German, then English in brackets.
 struct TextError {
-  int Line = 0;
+  std::int64_t Line = 0;
   std::string Message;
+};
+
+// The longest line a text may hold, its line end not counted. A longer one is an error, and
+// none of it is kept.
+inline constexpr std::size_t kMaxTextLine = std::size_t{64} * 1024;
+
+// Reads a text piece by piece as it arrives, in the memory of one line: each system is handed
+// over as soon as its last equation is read, and each error as soon as it is found, in the order
+// of the lines. A line ending may be "\r\n", and a byte order mark may lead. After an error the
+// rest of its system is passed over up to the next blank line or title, so that each error found
+// is one of its own; the systems without an error are read all the same. A line after a complete
+// system that is neither blank nor a comment is an error of its own. A NUL byte, or bytes that
+// are not UTF-8, make the text no text: one error at that line, and nothing after it is read.
+class TaskTextReader {
+ public:
+  using SystemRead = std::function<void(const TextTask&)>;
+  using ErrorFound = std::function<void(const TextError&)>;
+  TaskTextReader(SystemRead system, ErrorFound error);
+  ~TaskTextReader();
+  TaskTextReader(const TaskTextReader&) = delete;
+  TaskTextReader& operator=(const TaskTextReader&) = delete;
+
+  // Takes the next bytes of the text. False once the text has turned out to be no text: the
+  // rest need not be read.
+  bool Feed(std::string_view bytes);
+  // The text has ended.
+  void Finish();
+
+ private:
+  class Lines;
+  std::unique_ptr<Lines> lines_;
 };
 
 struct TaskText {
@@ -39,9 +73,7 @@ struct TaskText {
   std::vector<TextError> Errors;
 };
 
-// Reads every system of the text. A line ending may be "\r\n", and a byte order mark may lead.
-// After an error the rest of its system is passed over up to the next blank line, so that each
-// error found is one of its own; the systems without an error are read all the same.
+// Reads every system of a whole text, as TaskTextReader does.
 [[nodiscard]] TaskText ReadTaskText(std::string_view text);
 
 // True for a record the text form holds: 2 to 9 variables.

@@ -27,6 +27,8 @@ bool TerminatingSignalsHeld::Waiting() const {
 }
 
 // Restoring the mask delivers what arrived meanwhile, before this returns.
-TerminatingSignalsHeld::~TerminatingSignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+TerminatingSignalsHeld::~TerminatingSignalsHeld() {
+  if (!kept_) sigprocmask(SIG_SETMASK, &previous_, nullptr);
+}
 
 }  // namespace merko

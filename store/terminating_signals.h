@@ -16,9 +16,14 @@ class TerminatingSignalsHeld {
 
   // True when one of the signals has come meanwhile and waits to take effect at the end.
   [[nodiscard]] bool Waiting() const;
+  // The signals stay held after this hold ends, for the rest of the process: those that have
+  // come, and any that come, die with it. For a step whose success is final, after which the
+  // program only reports it and ends: a signal then must not turn its success into a death.
+  void KeepHeld() { kept_ = true; }
 
  private:
   sigset_t previous_{};
+  bool kept_ = false;
 };
 
 }  // namespace merko

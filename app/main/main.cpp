@@ -1,5 +1,6 @@
 // merko: solves systems of linear equations with 2 to 9 variables on an 80 x 25 text screen.
 
+#include <csignal>
 #include <cstdio>
 
 #include "app/command_line.h"
@@ -10,6 +11,10 @@
 #include "platform/terminal_fitness.h"
 
 int main(int argc, char** argv) {
+  // A write past a file-size limit fails with EFBIG and takes its command's failure path, which
+  // keeps the task file whole, in the screen and from the shell alike; the signal's default
+  // would end the program in the middle of the write.
+  std::signal(SIGXFSZ, SIG_IGN);
   // The options, and a start without a terminal, are answered before the screen is taken or the
   // task file created.
   if (auto status = merko::AnswerCommandLine(argc, argv)) return *status;

@@ -153,6 +153,7 @@ TEST(DecideStart, TextOptionsNeedNoTerminal) {
     std::vector<std::string> Files;
     int Decimals = 6;
     bool Trace = false;
+    int WaitSeconds = 10;
   };
   const Case commands[] = {
       {{"--list"}, Kind::List, {}},
@@ -164,6 +165,14 @@ TEST(DecideStart, TextOptionsNeedNoTerminal) {
       {{"--solve", "a.txt", "--decimals", "0", "b.txt"}, Kind::Solve, {"a.txt", "b.txt"}, 0},
       {{"--solve", "--decimals", "18"}, Kind::Solve, {}, 18},
       {{"--solve", "--trace", "-"}, Kind::Solve, {"-"}, 6, true},
+      {{"--list", "--wait", "0"}, Kind::List, {}, 6, false, 0},
+      {{"--export", "alt.dat", "--wait", "3600"}, Kind::Export, {"alt.dat"}, 6, false, 3600},
+      {{"--import", "a.txt", "--wait", "1", "b.txt"},
+       Kind::Import,
+       {"a.txt", "b.txt"},
+       6,
+       false,
+       1},
   };
   for (const Case& c : commands) {
     SCOPED_TRACE(::testing::PrintToString(c.Arguments));
@@ -174,6 +183,7 @@ TEST(DecideStart, TextOptionsNeedNoTerminal) {
     EXPECT_EQ(decision.Command->Files, c.Files);
     EXPECT_EQ(decision.Command->Decimals, c.Decimals);
     EXPECT_EQ(decision.Command->Trace, c.Trace);
+    EXPECT_EQ(decision.Command->WaitSeconds, c.WaitSeconds);
     EXPECT_EQ(decision.ErrorOutput, "");
   }
   struct Wrong {
@@ -184,7 +194,14 @@ TEST(DecideStart, TextOptionsNeedNoTerminal) {
   const std::string decimals = "merko: --decimals braucht 0 bis 18 / --decimals needs 0 to 18: ";
   const std::string trace =
       "merko: --trace zeigt 6 Nachkommastellen / --trace shows 6 decimals, not with --decimals: ";
+  const std::string wait = "merko: --wait braucht 0 bis 3600 / --wait needs 0 to 3600: ";
   const Wrong wrongs[] = {
+      {{"--list", "--wait"}, wait + "\"\""},
+      {{"--import", "a.txt", "--wait", "3601"}, wait + "\"3601\""},
+      {{"--export", "--wait", "-1"}, wait + "\"-1\""},
+      {{"--list", "--wait", "01"}, wait + "\"01\""},
+      {{"--list", "--wait", "1", "--wait", "2"}, kUnknown + "\"--wait\""},
+      {{"--solve", "--wait", "1"}, kUnknown + "\"--wait\""},
       {{"--list", "a.dat", "b.dat"}, kUnknown + "\"b.dat\""},
       {{"--export", "-"}, kUnknown + "\"-\""},
       {{"--list", "--help"}, kUnknown + "\"--help\""},
@@ -228,7 +245,7 @@ TEST(UsageText, FitsEightyColumnsAndNamesOptionsDataAndManual) {
   EXPECT_LE(count, 24) << "the text should fit a terminal without scrolling";
   for (const char* needle :
        {"-h, --help", "-V, --version", "--list", "--export", "--import", "--solve", "--decimals",
-        "--trace", "MERKO.DAT", "man merko", "80x25", "F1", "F9", "ESC"}) {
+        "--trace", "--wait", "MERKO.DAT", "man merko", "80x25", "F1", "F9", "ESC"}) {
     EXPECT_NE(UsageText().find(needle), std::string_view::npos) << needle;
   }
   EXPECT_EQ(UsageText().back(), '\n');

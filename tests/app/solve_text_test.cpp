@@ -138,15 +138,21 @@ TEST_F(SolveTextTest, AnOverflowIsNamedAndTheOthersSolved) {
             "six-byte reals)\n");
 }
 
-// A text with an error solves nothing: the reports would not match the systems meant.
-TEST_F(SolveTextTest, ATextWithAnErrorSolvesNothing) {
-  WriteFile("a.txt", "Titel: gut\n2;1;3\n1;3;5\n");
-  WriteFile("b.txt", "Titel: schlecht\n2;1;3\n1;3\n");
+// A system with an error is named and not solved; every other system of every text is, and the
+// status says that not all were.
+TEST_F(SolveTextTest, ASystemWithAnErrorIsNamedAndTheOthersSolved) {
+  WriteFile("a.txt", "Titel: schlecht\n2;1;3\n1;3\n\nTitel: gut\n2;1;3\n1;3;5\n");
+  WriteFile("b.txt", "Titel: auch gut\n1;1;1\n1;1;2\n");
   const Outcome out = Solve({"a.txt", "b.txt"});
   EXPECT_EQ(out.Status, 1);
-  EXPECT_EQ(out.Out, "");
-  EXPECT_EQ(out.Err, "b.txt:3: 2 Werte statt 3 (2 values instead of 3)\n");
+  EXPECT_EQ(out.Out, PrintedSheet({{2, 1, 3}, {1, 3, 5}}, false, 6) +
+                         PrintedSheet({{1, 1, 1}, {1, 1, 2}}, false, 6));
+  EXPECT_EQ(out.Err, "a.txt:3: 2 Werte statt 3 (2 values instead of 3)\n");
   EXPECT_EQ(directory.Listing(), "a.txt b.txt") << "no task file is made";
+  // A text that cannot be read is named; the others are solved all the same.
+  const Outcome missing = Solve({"missing.txt", "b.txt"});
+  EXPECT_EQ(missing.Status, 1);
+  EXPECT_EQ(missing.Out, PrintedSheet({{1, 1, 1}, {1, 1, 2}}, false, 6));
 }
 
 }  // namespace

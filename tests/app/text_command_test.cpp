@@ -3,7 +3,9 @@
 
 #include "app/text_command.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -62,8 +64,15 @@ void ExpectSameSystem(const TaskRecord& original, const TaskRecord& imported, st
 
 class TextCommandTest : public ::testing::Test {
  protected:
-  void SetUp() override { (void)TakeIoResult(); }
-  void TearDown() override { EXPECT_EQ(PendingIoError(), 0); }
+  void SetUp() override {
+    (void)TakeIoResult();
+    sigprocmask(SIG_SETMASK, nullptr, &signals_);
+  }
+  void TearDown() override {
+    EXPECT_EQ(PendingIoError(), 0);
+    // A stored import keeps the ending signals held, for a process that is about to end.
+    sigprocmask(SIG_SETMASK, &signals_, nullptr);
+  }
 
   // Exports the task file here, imports the text into an empty directory and exports again:
   // the same text, and every record the same system.
@@ -91,6 +100,9 @@ class TextCommandTest : public ::testing::Test {
   }
 
   testing::TempDir directory;
+
+ private:
+  sigset_t signals_{};
 };
 
 // Six bytes of any value the format holds: every exponent from 2^-128 to 2^126, any fraction,
@@ -318,10 +330,25 @@ INSTANTIATE_TEST_SUITE_P(
         BadText{"TabInTitle", "Titel: a\tb\n1;2;3\n4;5;6\n",
                 "1: Zeichen U+0009 im Titel gibt es in Codepage 437 nicht (character U+0009 of "
                 "the title is not in code page 437)\n"},
+        // Bytes that are no UTF-8, or a NUL byte, make the whole text no text: nothing after them
+        // is read, not even a system of its own.
         BadText{"Latin1Title",
                 "# alt\nTitel: \xFC"
-                "bung\n1;2;3\n4;5;6\n",
-                "2: Titel ist kein gültiges UTF-8 (the title is not valid UTF-8)\n"},
+                "bung\n1;2;3\n4;5;6\n\nTitel: nie gelesen\n1;2;3\n4;5\n",
+                "2: keine Textdatei (not a text file)\n"},
+        BadText{"NulByte", kGood + "\nTitel: y\n1;2;3\n4;5" + std::string(1, '\0') + ";6\n",
+                "7: keine Textdatei (not a text file)\n"},
+        BadText{"SurrogateInComment", "# \xED\xA0\x80\n" + kGood,
+                "1: keine Textdatei (not a text file)\n"},
+        BadText{"CharacterCutOffAtTheEnd", kGood + "# \xC3",
+                "4: keine Textdatei (not a text file)\n"},
+        // A line past 64 KiB is an error, whatever it holds, and its system is passed over; the
+        // next system is read. One of exactly 64 KiB, before its CR LF, is read.
+        BadText{"LineTooLong",
+                "Titel: x\n1;2;3" + std::string(64 * 1024 - 4, ' ') + "\n4;5;6\n\n" + kGood +
+                    "\n# " + std::string(64 * 1024 - 2, '-') + "\r\n\nTitel: y\n1;2;3\n4;5\n",
+                "2: Zeile länger als 64 KiB (the line is longer than 64 KiB)\n"
+                "13: 2 Werte statt 3 (2 values instead of 3)\n"},
         BadText{"NoTitle", "1; 2; 3\n4; 5; 6\n",
                 "1: \"Titel:\" erwartet, eine Aufgabe beginnt mit ihrem Titel (\"Titel:\" "
                 "expected: a system starts with its title)\n"},
@@ -489,6 +516,106 @@ TEST_F(TextCommandTest, ImportWhileAnotherInstanceSavesKeepsBoth) {
     }
   }
   EXPECT_EQ(nextSeed, 301);
+}
+
+// An import that would take the file past the 32,767 tasks the list and the delete can number
+// stores nothing and says both counts; one that fills the file exactly is stored.
+TEST_F(TextCommandTest, AnImportPastTheMostTasksStoresNothing) {
+  const std::string record = RecordString(SampleRecord(1));
+  std::string file;
+  file.reserve(32760 * record.size());
+  for (int k = 0; k < 32760; ++k) file += record;
+  WriteFile("MERKO.DAT", file);
+  auto systems = [](int count) {
+    std::string text;
+    for (int k = 1; k <= count; ++k) text += "Titel: " + std::to_string(k) + "\n1;2;3\n4;5;6\n\n";
+    return text;
+  };
+  WriteFile("eight.txt", systems(8));
+  WriteFile("seven.txt", systems(7));
+  Outcome out = Import({"eight.txt"});
+  EXPECT_EQ(out.Status, 1);
+  EXPECT_EQ(out.Err,
+            "merko: MERKO.DAT: 32760 Aufgaben und 8 neue sind mehr als 32767, nichts gespeichert "
+            "(32760 tasks and 8 new ones are more than 32767, nothing stored)\n");
+  EXPECT_TRUE(ReadFile("MERKO.DAT") == file);
+  EXPECT_EQ(directory.Listing(), "MERKO.DAT eight.txt seven.txt");
+  out = Import({"seven.txt"});
+  EXPECT_EQ(out.Status, 0) << out.Err;
+  EXPECT_EQ(std::filesystem::file_size("MERKO.DAT"), 32767 * kTaskRecordSize);
+  // More than the file can take on their own, into an empty task file.
+  WriteFile("MERKO.DAT", "");
+  WriteFile("many.txt", systems(32768));
+  out = Import({"many.txt"});
+  EXPECT_EQ(out.Status, 1);
+  EXPECT_EQ(out.Err,
+            "merko: MERKO.DAT: 0 Aufgaben und 32768 neue sind mehr als 32767, nichts gespeichert "
+            "(0 tasks and 32768 new ones are more than 32767, nothing stored)\n");
+  EXPECT_EQ(std::filesystem::file_size("MERKO.DAT"), 0u);
+}
+
+// A clock that moves only when it is slept on.
+class VirtualClock final : public WaitClock {
+ public:
+  std::int64_t Milliseconds() override { return Now; }
+  void Sleep(int milliseconds) override {
+    Now += milliseconds;
+    ++Sleeps;
+    if (OnSleep) OnSleep(Now);
+  }
+  std::int64_t Now = 0;
+  int Sleeps = 0;
+  std::function<void(std::int64_t)> OnSleep;
+};
+
+// Another program holds the task file: --import, --list and --export say so once, try again
+// every 100 ms and give up at the limit, having changed nothing; --wait 0 tries once. A lock
+// given back meanwhile is taken.
+TEST_F(TextCommandTest, ABusyTaskFileIsWaitedForUpToTheLimit) {
+  const std::string before = SampleFile(2);
+  WriteFile("MERKO.DAT", before);
+  WriteFile("a.txt", kGood);
+  const int holder = open("MERKO.DAT", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(flock(holder, LOCK_EX), 0);
+  const std::string busy = "merko: MERKO.DAT: Aufgabendatei belegt, warte ... (busy, waiting)\n";
+  const std::string gaveUp =
+      "merko: MERKO.DAT: Aufgabendatei belegt, nichts geändert (busy, nothing changed)\n";
+  struct Case {
+    const char* What;
+    std::function<int(TextStreams, int, WaitClock&)> Command;
+  };
+  const Case cases[] = {
+      {"import",
+       [](TextStreams s, int w, WaitClock& c) { return ImportTasks({"a.txt"}, s, w, c); }},
+      {"list", [](TextStreams s, int w, WaitClock& c) { return ListTasks({}, s, w, c); }},
+      {"export", [](TextStreams s, int w, WaitClock& c) { return ExportTasks({}, s, w, c); }},
+  };
+  for (const Case& c : cases) {
+    for (int seconds : {0, 1, kDefaultWaitSeconds}) {
+      SCOPED_TRACE(std::string(c.What) + ", " + std::to_string(seconds) + " s");
+      VirtualClock clock;
+      const Outcome out = testing::Run([&](TextStreams s) { return c.Command(s, seconds, clock); });
+      EXPECT_EQ(out.Status, 1);
+      EXPECT_EQ(out.Out, "");
+      EXPECT_EQ(out.Err, seconds == 0 ? gaveUp : busy + gaveUp);
+      EXPECT_EQ(clock.Now, seconds * 1000);
+      EXPECT_EQ(clock.Sleeps, seconds * 1000 / kShellRetryMs);
+      EXPECT_TRUE(ReadFile("MERKO.DAT") == before);
+      EXPECT_EQ(directory.Listing(), "MERKO.DAT a.txt");
+    }
+  }
+  VirtualClock clock;
+  clock.OnSleep = [holder](std::int64_t now) {
+    if (now == 300) flock(holder, LOCK_UN);
+  };
+  const Outcome out =
+      testing::Run([&](TextStreams s) { return ImportTasks({"a.txt"}, s, 1, clock); });
+  close(holder);
+  EXPECT_EQ(out.Status, 0);
+  EXPECT_EQ(out.Err, busy);
+  EXPECT_EQ(clock.Now, 300);
+  EXPECT_EQ(RecordsOf(ReadFile("MERKO.DAT").value_or("")).size(), 3u);
 }
 
 }  // namespace

@@ -30,8 +30,14 @@ for name in "${targets[@]}"; do
   fi
   scratch="$build/fuzz-corpus/$name"
   mkdir -p "$scratch"
+  # The text reader holds one line at most: inputs of several megabytes must stay within a
+  # quarter of a gigabyte, or the run fails.
+  extra=()
+  if [ "$name" = task_text ]; then
+    extra=(-rss_limit_mb=256 -max_len=4194304)
+  fi
   echo "== fuzz_$name for ${seconds} s"
-  if ! "$binary" -max_total_time="$seconds" -print_final_stats=1 \
+  if ! "$binary" -max_total_time="$seconds" -print_final_stats=1 "${extra[@]}" \
       -timeout=10 -artifact_prefix="$build/fuzz-findings/$name-" "$scratch" "$here/corpus/$name" \
       2>"$build/fuzz-findings/$name.log"; then
     failed+=("$name")

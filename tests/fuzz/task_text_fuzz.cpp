@@ -9,6 +9,10 @@
 //   cell outside the system.
 // - A system read, written in the text form and read again, gives the same record byte for byte
 //   and no error, and its text written again is the same text.
+// - Read in pieces (of a size the input's length chooses), as --import and --solve read a pipe,
+//   the text gives the same systems and errors as read whole.
+// - A text with a NUL byte or bytes that are not UTF-8 gives "keine Textdatei" as its last
+//   error, and no system after that line; a text without either never does.
 
 #include <cstddef>
 #include <cstdint>
@@ -61,6 +65,37 @@ void CheckRecord(const merko::TaskRecord& record) {
   }
 }
 
+// The text fed in pieces of `piece` bytes: every system's record bytes and line, every error.
+std::string ReadInPieces(std::string_view text, std::size_t piece) {
+  std::string read;
+  merko::TaskTextReader reader(
+      [&](const merko::TextTask& task) {
+        const merko::TaskRecordBytes bytes = merko::Encode(task.Record);
+        read.append(bytes.begin(), bytes.end()).append(std::to_string(task.Line)).append("\n");
+      },
+      [&](const merko::TextError& error) {
+        read.append(std::to_string(error.Line)).append(error.Message).append("\n");
+      });
+  for (std::size_t at = 0; at < text.size(); at += piece) {
+    if (!reader.Feed(text.substr(at, piece))) return read;
+  }
+  reader.Finish();
+  return read;
+}
+
+bool IsText(std::string_view text) {
+  if (text.find('\0') != std::string_view::npos) return false;
+  merko::Utf8Decoder decoder;
+  bool more = false;
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    const auto step = more ? decoder.Next(byte) : decoder.Start(byte);
+    if (step == merko::Utf8Decoder::Step::Invalid) return false;
+    more = step == merko::Utf8Decoder::Step::More;
+  }
+  return !more;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -97,6 +132,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           "a written system reads back byte for byte", written);
     Check(merko::TaskTextOf(again.Tasks[0].Record) == written, "the text is written the same",
           written);
+  }
+
+  const std::string whole = ReadInPieces(text, text.size() + 1);
+  const std::size_t piece = 1 + size % 4099;
+  Check(ReadInPieces(text, piece) == whole, "pieces read as the whole text");
+  const bool notText =
+      !read.Errors.empty() && read.Errors.back().Message.starts_with("keine Textdatei");
+  Check(notText != IsText(text), "only a text that is no text is called so");
+  if (notText) {
+    Check(read.Tasks.empty() || read.Tasks.back().Line <= read.Errors.back().Line,
+          "nothing after the place that is no text is read");
   }
   return 0;
 }

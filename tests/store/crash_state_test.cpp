@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -18,6 +19,7 @@
 #include "store/crash_states.h"
 #include "store/store_fixture.h"
 #include "store/task_file.h"
+#include "store/task_import.h"
 #include "store/task_removal.h"
 
 namespace merko {
@@ -38,7 +40,14 @@ std::span<const std::uint8_t> Bytes(const std::string& block) {
 
 // The import's file step: all the systems of its texts stored at once, as --import stores them.
 int ImportRecords(RecordFile& taskFile, const std::string& block) {
-  return AppendRecords(taskFile, Bytes(block));
+  const auto adding = static_cast<std::int64_t>(block.size() / kTaskRecordSize);
+  // A stored import keeps the ending signals held, for a process that is about to end; the
+  // tests after it go on in this one.
+  sigset_t signals;
+  sigprocmask(SIG_SETMASK, nullptr, &signals);
+  const int code = AppendAllOrNothing(taskFile, Bytes(block), adding).Code;
+  sigprocmask(SIG_SETMASK, &signals, nullptr);
+  return code;
 }
 
 // The tasks of the task file in the current directory as a reader takes them: none when there is
@@ -73,9 +82,6 @@ struct CrashCase {
   const char* What;
   std::optional<std::string> Before;  // the task file's bytes; nothing when there is none
   std::function<void(RecordFile&)> Command;
-  // The command may leave the old tasks followed by the first of its new ones: an append of
-  // several records in one write, cut short.
-  bool PrefixOfTheNew = false;
 };
 
 const CrashCase kCases[] = {
@@ -100,11 +106,10 @@ const CrashCase kCases[] = {
        file.Open();
        EXPECT_EQ(RemoveTask(file, 5), Removal::Removed);
      }},
-    // The import appends all its records in one write: a power cut may keep the first of them.
     {"import into a task file", SampleFile(3),
-     [](RecordFile& file) { EXPECT_EQ(ImportRecords(file, testing::Records(7, 9)), 0); }, true},
+     [](RecordFile& file) { EXPECT_EQ(ImportRecords(file, testing::Records(7, 9)), 0); }},
     {"import into a directory without one", std::nullopt,
-     [](RecordFile& file) { EXPECT_EQ(ImportRecords(file, testing::Records(7, 9)), 0); }, true},
+     [](RecordFile& file) { EXPECT_EQ(ImportRecords(file, testing::Records(7, 9)), 0); }},
 };
 
 const CrashCase& Case(std::string_view what) {
@@ -118,10 +123,6 @@ std::string Shown(const DiskState& state) {
   std::string text = "{";
   for (const auto& [name, bytes] : state) text += " " + name + ":" + std::to_string(bytes.size());
   return text + " }";
-}
-
-bool StartsWith(const Tasks& tasks, const Tasks& head) {
-  return tasks.size() >= head.size() && std::equal(head.begin(), head.end(), tasks.begin());
 }
 
 struct CrashReport {
@@ -214,8 +215,7 @@ CrashReport CheckCrashStates(const CrashCase& c, const Reader& read, bool dropSy
     if (file != state.end() && file->second.size() != tasks->size() * kTaskRecordSize) {
       ++report.TornStates;
     }
-    const bool whole = c.PrefixOfTheNew ? StartsWith(*tasks, *old) && StartsWith(*now, *tasks)
-                                        : *tasks == *old || *tasks == *now;
+    const bool whole = *tasks == *old || *tasks == *now;
     if (!whole) report.Faults.push_back(where + ": neither the old nor the new file");
     if (afterSuccess && (*tasks != *now || (file != state.end()) != nowExists)) {
       report.Faults.push_back(where + ": not the new file");
@@ -272,7 +272,7 @@ TEST_F(CrashStateTest, EachPlantedFaultBreaksAState) {
       {"the directory's fsync left out", "start in an empty directory", StoreTasks, false, true},
       {"the directory's fsync left out", "delete", StoreTasks, false, true},
       {"the torn tail read as records", "save", TailAsTasks, false, false},
-      {"the torn tail read as records", "import into a task file", TailAsTasks, false, false},
+      {"the file's fsync left out", "import into a task file", StoreTasks, true, false},
   };
   for (const Fault& f : faults) {
     SCOPED_TRACE(std::string(f.What) + ", " + f.Command);

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -292,6 +293,11 @@ bool PtySession::Start() {
     if (input[0] >= 0 && dup2(input[0], STDIN_FILENO) < 0) _exit(126);
     if (output[1] >= 0 && dup2(output[1], STDOUT_FILENO) < 0) _exit(126);
     if (errorOutput[1] >= 0 && dup2(errorOutput[1], STDERR_FILENO) < 0) _exit(126);
+    if (options_.FileSizeLimit) {
+      std::signal(SIGXFSZ, SIG_DFL);
+      const rlimit limit{*options_.FileSizeLimit, *options_.FileSizeLimit};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+    }
     execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
   }

@@ -108,6 +108,9 @@ struct PtyOptions {
   // The terminal does what the program asks with xterm's CSI 8 ; rows ; columns t: it takes
   // that size, as Resize does. Otherwise it ignores the request, as most terminals do.
   bool AnswersResizeRequests = false;
+  // A file-size limit in bytes (RLIMIT_FSIZE, as `ulimit -f` sets it), with SIGXFSZ at its
+  // default action, as a shell starts the program under one.
+  std::optional<unsigned long> FileSizeLimit;
 
   PtyOptions& WithWindow(int columns, int rows) {
     Columns = columns;
@@ -124,6 +127,10 @@ struct PtyOptions {
   }
   PtyOptions& WithArguments(std::vector<std::string> arguments) {
     Arguments = std::move(arguments);
+    return *this;
+  }
+  PtyOptions& WithFileSizeLimit(unsigned long bytes) {
+    FileSizeLimit = bytes;
     return *this;
   }
   PtyOptions& WithResizeRequestsAnswered() {
