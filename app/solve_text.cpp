@@ -4,8 +4,6 @@
 #include <string_view>
 
 #include "app/escaped_text.h"
-#include "app/program_state.h"
-#include "app/solve_command.h"
 #include "app/task_text_files.h"
 #include "console/console.h"
 #include "console/cp437.h"
@@ -14,12 +12,14 @@
 #include "console/report_channel.h"
 #include "console/silent_terminal.h"
 #include "console/utf8.h"
+#include "solver/report.h"
+#include "solver/solve.h"
 
 namespace merko {
 namespace {
 
-constexpr std::string_view kOverflow =
-    "Zahlenbereich überschritten ! (the result is beyond the range of the six-byte reals)\n";
+const std::string kOverflow =
+    std::string(kOverflowText) + " (the result is beyond the range of the six-byte reals)\n";
 
 // The printer whose sheets are standard output: each job, when it is finished, as the spooler
 // would get it (code page 437 made UTF-8), with the line ends of a text file. No control code
@@ -72,21 +72,25 @@ int SolveTexts(const std::vector<std::string>& texts, int decimals, bool trace,
   SilentTerminal terminal;
   Console console(terminal);
   OutputPrinter printer(streams.Out);
-  ProgramState state(console, printer);
-  state.OutputChannel.BindToPrinter();
-  const ReportSettings report{state.OutputChannel, state.OutputChannel.OutputKind(), trace,
-                              decimals};
+  ReportChannel channel(console, printer);
+  channel.BindToPrinter();
+  const ReportSettings report{channel, channel.OutputKind(), trace, decimals};
   int status = 0;
   for (const auto& [name, tasks] : read) {
     for (const TextTask& task : tasks) {
-      state.CurrentMatrix = task.Record.Coeffs;
-      state.VarCount = task.Record.VarCount;
-      if (!SolveAndReport(console, state, report)) {
-        const std::string line =
-            name + ":" + std::to_string(task.Line) + ": " + std::string(kOverflow);
+      const Matrix& entered = task.Record.Coeffs;
+      const SolveResult result = SolveSystem(console, report, entered, task.Record.VarCount);
+      if (result.Overflowed()) {
+        // No sheet for a result beyond the range: the title and any trace so far go.
+        channel.DropJob();
+        std::string line = name + ":" + std::to_string(task.Line) + ": ";
+        line += kOverflow;
         std::fwrite(line.data(), 1, line.size(), streams.Err);
         status = kBadDataStatus;
-      } else if (state.OutputChannel.FinishJob() != 0) {
+        continue;
+      }
+      ReportSolution(console, report, entered, result);
+      if (channel.FinishJob() != 0) {
         std::fwrite(kCannotWriteOutput.data(), 1, kCannotWriteOutput.size(), streams.Err);
         return kBadDataStatus;
       }

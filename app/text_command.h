@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "solver/report_settings.h"
+
 namespace merko {
 
 // What a command reads and writes in place of the screen.
@@ -24,7 +26,7 @@ struct TextCommand {
   // The task file of --list and --export (none: MERKO.DAT in the current directory), or the text
   // files of --import and --solve ("-" is standard input).
   std::vector<std::string> Files;
-  int Decimals = 6;
+  int Decimals = kDefaultDecimals;
   bool Trace = false;
 };
 

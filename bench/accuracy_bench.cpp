@@ -18,9 +18,10 @@
 #include "solver/back_substitute.h"
 #include "solver/classify.h"
 #include "solver/condition.h"
-#include "solver/eliminate.h"
 #include "solver/exact_check.h"
 #include "solver/report_settings.h"
+#include "solver/solution.h"
+#include "solver/solve.h"
 #include "tests/solver/exact_fraction.h"
 #include "tests/solver/system_families.h"
 
@@ -82,40 +83,57 @@ struct Tally {
   }
 };
 
-// One solve of `entered`, judged; `mended` picks the program's elimination or the reference.
+// The exact check's own tolerance: "off" as the check means it.
+testing::Fraction Tolerance() { return testing::Fraction(1) / testing::Fraction(kAgreementScale); }
+
+// Wrong and off, against the exact solution set.
+void JudgeAnswer(const Solution& answer, const testing::ExactSolution& exact, Tally& t) {
+  const testing::Accuracy a =
+      testing::Judge(answer.FreeCount, answer.X, answer.Basis, exact, Tolerance());
+  t.WrongVerdict += a.WrongVerdict ? 1 : 0;
+  t.Off += a.Off ? 1 : 0;
+}
+
+// One solve of `entered` as the program solves it, judged.
 void Solve(Console& console, const Matrix& entered, int n, const testing::ExactSolution& exact,
-           bool mended, Tally& t) {
+           Tally& t) {
   ++t.Systems;
   const auto size = static_cast<std::int16_t>(n);
   const ReportSettings quiet{console.Screen(), OutputKind::Screen, false};
-  Matrix m = entered;
-  Vector x{};
-  Matrix basis{};
-  const bool eliminated = mended ? Eliminate(console, quiet, m, size) : EliminateExactZero(m, n);
-  if (!eliminated || !BackSubstitute(m, size, x, basis)) {
+  const SolveResult result = SolveSystem(console, quiet, entered, size);
+  if (result.SixByteOverflowed) {
     ++t.Stopped;
     return;
   }
-  std::int16_t k = CountFreeVariables(m, size);
   // The note is judged on the six-byte result, which it speaks of.
-  const bool note = mended && k == 0 && IsIllConditioned(entered, size);
-  const testing::Accuracy sixByte = testing::Judge(k, x, basis, exact);
-  const bool bad = k == 0 && (sixByte.Off || sixByte.WrongVerdict);
+  const Solution& sixByte = result.SixByte;
+  const int k = sixByte.FreeCount;
+  const bool note = k == 0 && IsIllConditioned(entered, size);
+  const testing::Accuracy a = testing::Judge(k, sixByte.X, sixByte.Basis, exact, Tolerance());
+  const bool bad = k == 0 && (a.Off || a.WrongVerdict);
   t.NoteRight += note && bad ? 1 : 0;
   t.NoteFalse += note && !bad ? 1 : 0;
   t.NoteMissed += bad && !note ? 1 : 0;
-  if (mended) {
-    const ExactCheck check = CheckExactly(entered, size, k, x, basis);
-    if (check == ExactCheck::Overflow) {
-      ++t.Stopped;
-      return;
-    }
-    t.ExactShown += check == ExactCheck::Replaced ? 1 : 0;
+  if (result.Overflowed()) {
+    ++t.Stopped;
+    return;
   }
-  // The reference writes no note and has no exact check.
-  const testing::Accuracy a = testing::Judge(k, x, basis, exact);
-  t.WrongVerdict += a.WrongVerdict ? 1 : 0;
-  t.Off += a.Off ? 1 : 0;
+  t.ExactShown += result.ShowsExact() ? 1 : 0;
+  JudgeAnswer(result.Reported(), exact, t);
+}
+
+// The reference: no note and no exact check.
+void SolveReference(const Matrix& entered, int n, const testing::ExactSolution& exact, Tally& t) {
+  ++t.Systems;
+  const auto size = static_cast<std::int16_t>(n);
+  Matrix m = entered;
+  Solution answer;
+  if (!EliminateExactZero(m, n) || !BackSubstitute(m, size, answer.X, answer.Basis)) {
+    ++t.Stopped;
+    return;
+  }
+  answer.FreeCount = CountFreeVariables(m, size);
+  JudgeAnswer(answer, exact, t);
 }
 
 std::string Rate(int count, int of) {
@@ -171,8 +189,8 @@ int main() {
         const testing::DecimalSystem typed = testing::MakeSystem(family, n, rng);
         const testing::ExactSolution exact = testing::SolveExactly(testing::ExactRows(typed), n);
         const Matrix entered = testing::Entered(typed);
-        Solve(console, entered, n, exact, true, program);
-        Solve(console, entered, n, exact, false, seed);
+        Solve(console, entered, n, exact, program);
+        SolveReference(entered, n, exact, seed);
       }
       PrintRow(testing::FamilyName(family), std::to_string(n).c_str(), program, seed);
       familyProgram.Add(program);

@@ -42,6 +42,7 @@
 #include "solver/exact_check.h"
 #include "solver/report.h"
 #include "solver/report_settings.h"
+#include "solver/solve.h"
 #include "support/scripted_terminal.h"
 
 namespace {
@@ -262,25 +263,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!merko::BackSubstitute(a, static_cast<std::int16_t>(n), x, basis)) return 0;
   CheckSolution(a, n, k, x, xBefore, basis, basisBefore);
 
-  std::int16_t verdict = static_cast<std::int16_t>(k);
-  const Vector xSixByte = x;
-  const Matrix basisSixByte = basis;
-  const merko::ExactCheck check =
-      merko::CheckExactly(input, static_cast<std::int16_t>(n), verdict, x, basis);
+  // The rest as the solve command's pipeline runs it after these steps.
+  merko::SolveResult result;
+  result.VarCount = static_cast<std::int16_t>(n);
+  result.Reduced = a;
+  result.SixByte.FreeCount = static_cast<std::int16_t>(k);
+  result.SixByte.X = x;
+  result.SixByte.Basis = basis;
+  result.Exact = merko::CheckExactly(input, result.VarCount, result.SixByte);
+  const int verdict = result.Reported().FreeCount;
   Check(verdict >= -1 && verdict <= n, "the exact verdict is -1 or a number of free variables");
-  if (check != merko::ExactCheck::Replaced) {
-    Check(verdict == k && x == xSixByte && basis == basisSixByte,
-          "a six-byte result that stands, or whose exact one overflows, is left as it was");
+  if (result.Exact.Check != merko::ExactCheck::Replaced) {
+    Check(result.Exact.Replacement.FreeCount == 0 && result.Exact.Replacement.X == Vector{} &&
+              result.Exact.Replacement.Basis == Matrix{},
+          "a six-byte result that stands, or whose exact one overflows, has no replacement");
   }
-  if (check == merko::ExactCheck::Overflow) return 0;
+  if (result.Overflowed()) return 0;
 
   channel.Text.clear();
   try {
-    merko::ReportSolution(console, report, input, a, static_cast<std::int16_t>(n),
-                          {verdict, check == merko::ExactCheck::Replaced}, x, basis);
+    merko::ReportSolution(console, report, input, result);
   } catch (const merko::testing::ScriptEnd&) {
     return 0;
   }
-  CheckReport(channel.Text, verdict, check == merko::ExactCheck::Replaced);
+  CheckReport(channel.Text, verdict, result.ShowsExact());
   return 0;
 }

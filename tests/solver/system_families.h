@@ -161,30 +161,33 @@ struct Accuracy {
   bool Off = false;  // a vector of the answer off by more than 10^-6 of the exact one's size
 };
 
-// The largest |v[j] - exact[j]| against 10^-6 of the largest |exact[j]|, over components 1..n.
-inline bool OffBy1e6(const Real6* v, const FractionRow& exact) {
+// The largest |v[j] - exact[j]| against `tolerance` times the largest |exact[j]|, over
+// components 1..n.
+inline bool OffBy(const Real6* v, const FractionRow& exact, const Fraction& tolerance) {
   Fraction size;
   Fraction error;
   for (std::size_t j = 0; j < exact.size(); ++j) {
     size = std::max(size, exact[j].Abs());
     error = std::max(error, (Fraction::Binary(v[j + 1].Value()) - exact[j]).Abs());
   }
-  return size * Fraction::Decimal("1E-6") < error;
+  return size * tolerance < error;
 }
 
-// k, x and basis as the solver left them, against the exact solution set.
-inline Accuracy Judge(int k, const Vector& x, const Matrix& basis, const ExactSolution& exact) {
+// k, x and basis as the solver left them, against the exact solution set; off means beyond
+// `tolerance` of the exact vector's largest component.
+inline Accuracy Judge(int k, const Vector& x, const Matrix& basis, const ExactSolution& exact,
+                      const Fraction& tolerance = Fraction::Decimal("1E-6")) {
   Accuracy a;
   if (k != exact.Verdict) {
     a.WrongVerdict = true;
     return a;
   }
   if (k == 0) {
-    a.Off = OffBy1e6(x.data(), exact.Particular);
+    a.Off = OffBy(x.data(), exact.Particular, tolerance);
   } else if (k > 0) {
-    a.Off = OffBy1e6(basis[0].data(), exact.Particular);
+    a.Off = OffBy(basis[0].data(), exact.Particular, tolerance);
     for (int c = 1; c <= k; ++c)
-      a.Off = a.Off || OffBy1e6(basis[c].data(), exact.Directions[c - 1]);
+      a.Off = a.Off || OffBy(basis[c].data(), exact.Directions[c - 1], tolerance);
   }
   return a;
 }
