@@ -74,6 +74,42 @@ TEST(ExactCheckTest, TheExactResultIsRoundedToTheNearestSixByteValue) {
   EXPECT_EQ(outcome.Replacement.X[2], ToReal6(-2.0L / 7));
 }
 
+struct RoundingCase {
+  const char* Name;
+  std::vector<long double> Row1;  // the equations, each two coefficients and the right-hand side
+  std::vector<long double> Row2;
+  long double X1;  // the six-byte value x1 is rounded to
+};
+
+void PrintTo(const RoundingCase& c, std::ostream* os) { *os << c.Name; }
+
+// Solutions that lie between two six-byte neighbours, as an exact result is rounded for its
+// report: to the nearer one, and half-way away from zero as every store rounds. Near 2^39 the
+// neighbours are 1 apart, near 2^38 half a unit; the twelve-digit integers typed are held
+// exactly and read back as themselves.
+TEST(ExactCheckTest, AnExactResultBetweenTwoNeighboursIsRoundedAsAStoreRounds) {
+  const long double p39 = 549755813888.0L;  // 2^39
+  const long double p38 = 274877906944.0L;  // 2^38
+  const RoundingCase cases[] = {
+      // x1 + x2 = 2^39 + 1, x1 - x2 = 2^39: x1 = 2^39 + 1/2, x2 = 1/2.
+      {"half-way rounds away from zero", {1, 1, p39 + 1}, {1, -1, p39}, p39 + 1},
+      {"negative half-way rounds away from zero", {1, 1, -p39 - 1}, {1, -1, -p39}, -p39 - 1},
+      // 3 x1 = 3 * 2^38 + 1: x1 = 2^38 + 1/3, two thirds of the way to 2^38 + 1/2.
+      {"nearer the upper neighbour", {3, 0, 3 * p38 + 1}, {0, 1, 1}, p38 + 0.5L},
+      // 3 x1 = 3 * 2^38 + 2: x1 = 2^38 + 2/3, a third of the way on from 2^38 + 1/2.
+      {"nearer the lower neighbour", {3, 0, 3 * p38 + 2}, {0, 1, 1}, p38 + 0.5L},
+      {"nearer the lower neighbour, negative", {3, 0, -3 * p38 - 2}, {0, 1, 1}, -p38 - 0.5L},
+  };
+  for (const RoundingCase& c : cases) {
+    const testing::RowTrace row(c);
+    const Matrix system = SystemOf({c.Row1, c.Row2});
+    ASSERT_EQ(system[1][3].Value(), c.Row1[2]) << "the right-hand side is held exactly";
+    const ExactOutcome outcome = CheckExactly(system, 2, SaidUnsolvable());
+    ASSERT_EQ(outcome.Check, ExactCheck::Replaced);
+    EXPECT_EQ(outcome.Replacement.X[1].Value(), c.X1);
+  }
+}
+
 TEST(ExactCheckTest, AnExactResultBeyondSixBytesReplacesNothing) {
   // x1 + x2 = 2, x1 + 1.000000001 x2 = 1E30: six bytes see no solution, exactly x2 = 10^39.
   Matrix system{};
