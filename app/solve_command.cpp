@@ -41,7 +41,7 @@ bool SolveAndReport(Console& console, ProgramState& state, const ReportSettings&
     return false;
   }
   const int n = std::min<int>(state.VarCount, kMaxVariables);
-  Keep(result.SixByte, n, state.SolutionVector, state.BasisMatrix);
+  if (!result.SixByteOverflowed) Keep(result.SixByte, n, state.SolutionVector, state.BasisMatrix);
   if (result.ShowsExact())
     Keep(result.Exact.Replacement, n, state.SolutionVector, state.BasisMatrix);
   console.ClearWindow();

@@ -130,4 +130,13 @@ ExactOutcome CheckExactly(const Matrix& entered, std::int16_t n, const Solution&
   return outcome;
 }
 
+ExactOutcome SettleExactly(const Matrix& entered, std::int16_t n) {
+  const int size = std::clamp<int>(n, 1, kMaxVariables);
+  ExactOutcome outcome{ExactCheck::Settled, {}};
+  if (!RoundedToSixBytes(SolveExactly(entered, n), size, outcome.Replacement)) {
+    return {ExactCheck::Overflow, {}};
+  }
+  return outcome;
+}
+
 }  // namespace merko

@@ -19,12 +19,13 @@ enum class ExactCheck : std::uint8_t {
   Stands,    // the six-byte verdict and every vector agree with exact arithmetic
   Replaced,  // the exact result, rounded to six bytes, takes the six-byte one's place
   Overflow,  // the exact result lies beyond the six-byte range
+  Settled,   // the six-byte solve went beyond the range, the exact result takes its place
 };
 
 struct ExactOutcome {
   ExactCheck Check = ExactCheck::Stands;
-  // When Replaced: the exact verdict and vectors, each value rounded to the nearest six-byte
-  // real; otherwise empty.
+  // When Replaced or Settled: the exact verdict and vectors, each value rounded to the nearest
+  // six-byte real; otherwise empty.
   Solution Replacement;
 };
 
@@ -34,5 +35,10 @@ struct ExactOutcome {
 // place.
 [[nodiscard]] ExactOutcome CheckExactly(const Matrix& entered, std::int16_t n,
                                         const Solution& sixByte);
+
+// The exact solution of the entered system in place of a six-byte solve that went beyond the
+// range: Settled when every value of it (every component of the solution, or of the particular
+// solution and of each direction vector) lies within the range, Overflow otherwise.
+[[nodiscard]] ExactOutcome SettleExactly(const Matrix& entered, std::int16_t n);
 
 }  // namespace merko

@@ -189,8 +189,11 @@ void ReportSolution(Console& console, const ReportSettings& report, const Matrix
   if (report.PrinterOn() && !report.SingleStep) {
     ListMatrix(w.Channel(), entered, n);
     w.EndLine(places::kReportCurrentMatrix);
-    ListMatrix(w.Channel(), result.Reduced, n);
-    w.EndLine(places::kReportReducedMatrix);
+    // An elimination that went beyond the range left no reduced matrix to list.
+    if (!result.SixByteOverflowed) {
+      ListMatrix(w.Channel(), result.Reduced, n);
+      w.EndLine(places::kReportReducedMatrix);
+    }
   }
   const int k = shown.FreeCount;
   console.MoveCursor(1, size + 7);
@@ -215,8 +218,8 @@ void ReportSolution(Console& console, const ReportSettings& report, const Matrix
     console.MoveCursor(1, size + 7);
     WriteSolutionColumn(w, x, size, decimals);
     // The entered system decides, not the reduced one: its condition bounds the error of the
-    // whole six-byte solve.
-    if (IsIllConditioned(entered, n)) {
+    // whole six-byte solve. A solve that went beyond the range has no six-byte result to judge.
+    if (!result.SixByteOverflowed && IsIllConditioned(entered, n)) {
       w.EndLine(places::kReportNoteGap);
       w.Text(kIllConditioned);
       CheckIo(places::kReportNote);

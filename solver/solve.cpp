@@ -16,7 +16,9 @@ SolveResult SolveSystem(Console& console, const ReportSettings& report, const Ma
                              !BackSubstitute(result.Reduced, n, sixByte.X, sixByte.Basis);
   sixByte.FreeCount = CountFreeVariables(result.Reduced, n);
   if (result.SixByteOverflowed) {
-    result.Exact.Check = ExactCheck::Overflow;
+    // Forty bits overflow on the way where the solution itself may lie well inside the range
+    // (a sum of products cancels at the end): exact arithmetic has no such way.
+    result.Exact = SettleExactly(entered, n);
     return result;
   }
   // The six-byte result is held against exact arithmetic on the system as entered; where they

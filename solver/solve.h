@@ -29,7 +29,9 @@ struct SolveResult {
   // Nothing is reported: the result lies beyond the six-byte range.
   [[nodiscard]] bool Overflowed() const { return Exact.Check == ExactCheck::Overflow; }
   // The exact result is shown in place of the six-byte one.
-  [[nodiscard]] bool ShowsExact() const { return Exact.Check == ExactCheck::Replaced; }
+  [[nodiscard]] bool ShowsExact() const {
+    return Exact.Check == ExactCheck::Replaced || Exact.Check == ExactCheck::Settled;
+  }
   // The verdict and vectors the report shows.
   [[nodiscard]] const Solution& Reported() const {
     return ShowsExact() ? Exact.Replacement : SixByte;
@@ -37,7 +39,9 @@ struct SolveResult {
 };
 
 // Eliminates a copy of `entered` (2 <= n <= 9; traced and titled as `report` asks), substitutes
-// back and holds the result against exact arithmetic (CheckExactly). Nothing is reported.
+// back and holds the result against exact arithmetic (CheckExactly). Where the six-byte
+// elimination or back substitution goes beyond the range, the exact solve settles it
+// (SettleExactly). Nothing is reported.
 [[nodiscard]] SolveResult SolveSystem(Console& console, const ReportSettings& report,
                                       const Matrix& entered, std::int16_t n);
 

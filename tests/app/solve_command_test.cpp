@@ -117,7 +117,8 @@ TEST_F(SolveCommandTest, AnUnsolvableSystemLeavesTheResultsOfTheLastSolve) {
 
 TEST_F(SolveCommandTest, OverflowIsReportedAndNothingIsPrinted) {
   for (bool singleStep : {false, true}) {
-    System({{1, 1e38L, 1}, {1, -1e38L, 1}});
+    // The elimination goes beyond the range (a22 = -2E38), and so does the exact x3 = 1E60.
+    System({{1, 1e38L, 0, 1}, {1, -1e38L, 0, 1}, {0, 0, 1e-30L, 1e30L}});
     WriteText(console.Screen(), "vorher", 0);
     std::string message;
     term.OnWait = [&](const ScreenModel& m, int ms) {
