@@ -7,9 +7,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <random>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "console/console.h"
 #include "console/silent_terminal.h"
@@ -63,17 +65,21 @@ bool EliminateExactZero(Matrix& a, int n) {
 
 struct Tally {
   int Systems = 0;
-  int Stopped = 0;       // a value beyond the six-byte range: no answer
-  int WrongVerdict = 0;  // unsolvable, one solution or a solution set where exactly it is not
-  int Off = 0;           // a vector of the answer off by more than 10^-6 relative
-  int NoteRight = 0;     // the note, on a solution that is off or should not be one
-  int NoteFalse = 0;     // the note on a good solution
-  int NoteMissed = 0;    // a bad single solution without the note
-  int ExactShown = 0;    // the exact result took the place of the six-byte one
+  int Stopped = 0;         // a value beyond the six-byte range: no answer
+  int StoppedInRange = 0;  // no answer, though six bytes hold every value of the exact one
+  int Settled = 0;         // the six-byte solve went beyond the range, the exact one was shown
+  int WrongVerdict = 0;    // unsolvable, one solution or a solution set where exactly it is not
+  int Off = 0;             // a vector of the answer off by more than 10^-6 relative
+  int NoteRight = 0;       // the note, on a solution that is off or should not be one
+  int NoteFalse = 0;       // the note on a good solution
+  int NoteMissed = 0;      // a bad single solution without the note
+  int ExactShown = 0;      // the exact result took the place of the six-byte one
 
   void Add(const Tally& t) {
     Systems += t.Systems;
     Stopped += t.Stopped;
+    StoppedInRange += t.StoppedInRange;
+    Settled += t.Settled;
     WrongVerdict += t.WrongVerdict;
     Off += t.Off;
     NoteRight += t.NoteRight;
@@ -94,6 +100,12 @@ void JudgeAnswer(const Solution& answer, const testing::ExactSolution& exact, Ta
   t.Off += a.Off ? 1 : 0;
 }
 
+// No answer: right when the exact one lies beyond the six-byte range, wrong otherwise.
+void Stop(const testing::ExactSolution& exact, Tally& t) {
+  ++t.Stopped;
+  t.StoppedInRange += testing::WithinSixBytes(exact) ? 1 : 0;
+}
+
 // One solve of `entered` as the program solves it, judged.
 void Solve(Console& console, const Matrix& entered, int n, const testing::ExactSolution& exact,
            Tally& t) {
@@ -102,7 +114,13 @@ void Solve(Console& console, const Matrix& entered, int n, const testing::ExactS
   const ReportSettings quiet{console.Screen(), OutputKind::Screen, false};
   const SolveResult result = SolveSystem(console, quiet, entered, size);
   if (result.SixByteOverflowed) {
-    ++t.Stopped;
+    if (result.Overflowed()) {
+      Stop(exact, t);
+      return;
+    }
+    // Settled exactly: there is no six-byte result for the note to speak of.
+    ++t.Settled;
+    JudgeAnswer(result.Reported(), exact, t);
     return;
   }
   // The note is judged on the six-byte result, which it speaks of.
@@ -115,7 +133,7 @@ void Solve(Console& console, const Matrix& entered, int n, const testing::ExactS
   t.NoteFalse += note && !bad ? 1 : 0;
   t.NoteMissed += bad && !note ? 1 : 0;
   if (result.Overflowed()) {
-    ++t.Stopped;
+    Stop(exact, t);
     return;
   }
   t.ExactShown += result.ShowsExact() ? 1 : 0;
@@ -129,7 +147,7 @@ void SolveReference(const Matrix& entered, int n, const testing::ExactSolution& 
   Matrix m = entered;
   Solution answer;
   if (!EliminateExactZero(m, n) || !BackSubstitute(m, size, answer.X, answer.Basis)) {
-    ++t.Stopped;
+    Stop(exact, t);
     return;
   }
   answer.FreeCount = CountFreeVariables(m, size);
@@ -143,11 +161,13 @@ std::string Rate(int count, int of) {
 }
 
 void PrintRow(const char* family, const char* n, const Tally& p, const Tally& s) {
-  std::printf("| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", family, n,
-              Rate(p.WrongVerdict + p.Stopped, p.Systems).c_str(), Rate(p.Off, p.Systems).c_str(),
-              Rate(p.ExactShown, p.Systems).c_str(), Rate(p.NoteRight, p.Systems).c_str(),
-              Rate(p.NoteFalse, p.Systems).c_str(), Rate(p.NoteMissed, p.Systems).c_str(),
-              Rate(s.WrongVerdict + s.Stopped, s.Systems).c_str(), Rate(s.Off, s.Systems).c_str());
+  std::printf(
+      "| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", family, n,
+      Rate(p.WrongVerdict + p.StoppedInRange, p.Systems).c_str(), Rate(p.Off, p.Systems).c_str(),
+      Rate(p.ExactShown, p.Systems).c_str(), Rate(p.Settled, p.Systems).c_str(),
+      Rate(p.StoppedInRange, p.Systems).c_str(), Rate(p.NoteRight, p.Systems).c_str(),
+      Rate(p.NoteFalse, p.Systems).c_str(), Rate(p.NoteMissed, p.Systems).c_str(),
+      Rate(s.WrongVerdict + s.StoppedInRange, s.Systems).c_str(), Rate(s.Off, s.Systems).c_str());
 }
 
 }  // namespace
@@ -163,22 +183,28 @@ int main() {
       "  method: %d systems for each family and n = 3, 5, 9 (fixed seeds), typed as decimals "
       "and stored as the entry field stores them; the answer against exact rational arithmetic "
       "on the typed decimals. Wrong: the verdict reported differs (or the solve stopped at the "
-      "six-byte range). Off: a reported solution vector, particular solution or direction is off "
-      "by more than 10^-6 of the exact one's largest component. Wrong and off count after the "
-      "exact check; exact shown: the check found the six-byte result wrong or off and reported "
-      "the exact one. Notes, on the six-byte result: right (a single solution that is off or "
-      "wrong), false (a good one), missed (a bad single solution without the note). "
-      "Reference: the elimination that exchanges only exactly zero pivots and keeps every "
-      "remainder (no note).\n\n",
+      "six-byte range though six bytes hold the exact result). Off: a reported solution vector, "
+      "particular solution or direction is off by more than 10^-6 of the exact one's largest "
+      "component. Wrong and off count after the exact check; exact shown: the check found the "
+      "six-byte result wrong or off and reported the exact one; overflow settled: the six-byte "
+      "solve went beyond the range and the exact result was reported; overflow in range: the "
+      "solve stopped at the range though six bytes hold every value of the exact result. Notes, "
+      "on the six-byte result: right (a single solution that is off or wrong), false (a good "
+      "one), missed (a bad single solution without the note). Reference: the elimination that "
+      "exchanges only exactly zero pivots and keeps every remainder (no note, no exact "
+      "check).\n\n",
       perSize);
   std::printf(
-      "| family | n | wrong | off | exact result shown | note right | note false | note missed | "
-      "reference wrong | reference off |\n|---|---|---|---|---|---|---|---|---|---|\n");
+      "| family | n | wrong | off | exact result shown | overflow settled exactly | "
+      "overflow, exact result within range | note right | note false | note missed | "
+      "reference wrong | reference off |\n|---|---|---|---|---|---|---|---|---|---|---|---|\n");
   SilentTerminal terminal;
   Console console(terminal);
   Tally allProgram;
   Tally allSeed;
-  for (Family family : testing::kFamilies) {
+  std::vector<Family> families(std::begin(testing::kFamilies), std::end(testing::kFamilies));
+  families.push_back(Family::RangeEnds);
+  for (Family family : families) {
     std::mt19937_64 rng(1000 + static_cast<unsigned>(family));
     Tally familyProgram;
     Tally familySeed;
