@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "numeric/format_real.h"
+
 namespace merko {
 namespace {
 
@@ -45,7 +47,6 @@ constexpr std::string_view kBadDecimals =
     "merko: --decimals braucht 0 bis 18 / --decimals needs 0 to 18: ";
 constexpr std::string_view kTraceDecimals =
     "merko: --trace zeigt 6 Nachkommastellen / --trace shows 6 decimals, not with --decimals: ";
-constexpr int kMaxDecimals = 18;
 constexpr std::string_view kBadWait = "merko: --wait braucht 0 bis 3600 / --wait needs 0 to 3600: ";
 constexpr std::string_view kNoTerminalInput =
     "merko: Standardeingabe ist kein Terminal (standard input is not a terminal)\n";

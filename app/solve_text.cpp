@@ -3,8 +3,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/program_state.h"
-#include "app/solve_command.h"
 #include "app/task_text_files.h"
 #include "console/console.h"
 #include "console/cp437.h"
@@ -13,12 +11,14 @@
 #include "console/report_channel.h"
 #include "console/silent_terminal.h"
 #include "console/utf8.h"
+#include "solver/report.h"
+#include "solver/solve.h"
 
 namespace merko {
 namespace {
 
-constexpr std::string_view kOverflow =
-    "Zahlenbereich überschritten ! (the result is beyond the range of the six-byte reals)\n";
+const std::string kOverflow =
+    std::string(kOverflowText) + " (the result is beyond the range of the six-byte reals)\n";
 
 // The printer whose sheets are standard output: each job, when it is finished, as the spooler
 // would get it (code page 437 made UTF-8), with the line ends of a text file. No control code
@@ -63,26 +63,28 @@ int SolveTexts(const std::vector<std::string>& texts, int decimals, bool trace,
   SilentTerminal terminal;
   Console console(terminal);
   OutputPrinter printer(streams.Out);
-  ProgramState state(console, printer);
-  state.OutputChannel.BindToPrinter();
-  const ReportSettings report{state.OutputChannel, state.OutputChannel.OutputKind(), trace,
-                              decimals};
+  ReportChannel channel(console, printer);
+  channel.BindToPrinter();
+  const ReportSettings report{channel, channel.OutputKind(), trace, decimals};
   bool overflow = false;
   bool written = true;
   // Each system is solved as soon as it is read, and its report handed on at once: a reader at
   // the other end of a pipe has it before the input ends.
   const bool sound =
       ReadTaskTexts(texts, streams, [&](const std::string& name, const TextTask& task) {
-        state.CurrentMatrix = task.Record.Coeffs;
-        state.VarCount = task.Record.VarCount;
-        if (!SolveAndReport(console, state, report)) {
-          const std::string line =
-              name + ":" + std::to_string(task.Line) + ": " + std::string(kOverflow);
+        const Matrix& entered = task.Record.Coeffs;
+        const SolveResult result = SolveSystem(console, report, entered, task.Record.VarCount);
+        if (result.Overflowed()) {
+          // No sheet for a result beyond the range: the title and any trace so far go.
+          channel.DropJob();
+          std::string line = name + ":" + std::to_string(task.Line) + ": ";
+          line += kOverflow;
           std::fwrite(line.data(), 1, line.size(), streams.Err);
           overflow = true;
           return true;
         }
-        written = state.OutputChannel.FinishJob() == 0 && std::fflush(streams.Out) == 0 &&
+        ReportSolution(console, report, entered, result);
+        written = channel.FinishJob() == 0 && std::fflush(streams.Out) == 0 &&
                   std::ferror(streams.Out) == 0;
         return written;
       });

@@ -13,7 +13,7 @@ namespace merko {
 // equation is read, and writes each report in UTF-8, its line ends "\n", at once. `decimals`
 // answers F8's question for a single solution; `trace` is the single-step mode, whose listings
 // follow one another without pauses (and show 6 decimals). A system with an error is reported on
-// the error stream and not solved; the others are. A system whose result leaves the six-byte
+// the error stream and not solved; the others are. A system whose exact result leaves the six-byte
 // range gets no report, as no sheet is printed for it, and a line on the error stream. The exit
 // status: 1 when any system had an error or left the range, or a text could not be read.
 [[nodiscard]] int SolveTexts(const std::vector<std::string>& texts, int decimals, bool trace,

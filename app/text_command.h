@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/shell_lock_wait.h"
+#include "solver/report_settings.h"
 
 namespace merko {
 
@@ -26,7 +27,7 @@ struct TextCommand {
   // The task file of --list and --export (none: MERKO.DAT in the current directory), or the text
   // files of --import and --solve ("-" is standard input).
   std::vector<std::string> Files;
-  int Decimals = 6;
+  int Decimals = kDefaultDecimals;
   bool Trace = false;
   // How long --list, --export and --import wait for a task file another program holds.
   int WaitSeconds = kDefaultWaitSeconds;

@@ -17,10 +17,10 @@
 #include "numeric/matrix.h"
 #include "numeric/real6.h"
 #include "solver/back_substitute.h"
-#include "solver/classify.h"
 #include "solver/eliminate.h"
 #include "solver/exact_check.h"
 #include "solver/report_settings.h"
+#include "solver/solve.h"
 
 namespace merko::bench {
 namespace {
@@ -139,18 +139,13 @@ void BmExact(benchmark::State& state, const Matrix& system) {
   SilentTerminal terminal;
   Console console(terminal);
   ReportSettings settings{console.Screen(), OutputKind::Screen, false};
-  Matrix reduced = system;
-  Vector x{};
-  Matrix basis{};
-  if (!Eliminate(console, settings, reduced, kN) || !BackSubstitute(reduced, kN, x, basis)) {
+  const SolveResult solved = SolveSystem(console, settings, system, kN);
+  if (solved.SixByteOverflowed) {
     state.SkipWithError("the six-byte solve overflowed");
     return;
   }
   for (auto _ : state) {
-    std::int16_t freeCount = CountFreeVariables(reduced, kN);
-    Vector checkedX = x;
-    Matrix checkedBasis = basis;
-    const ExactCheck check = CheckExactly(system, kN, freeCount, checkedX, checkedBasis);
+    const ExactOutcome check = CheckExactly(system, kN, solved.SixByte);
     benchmark::DoNotOptimize(check);
   }
 }

@@ -8,7 +8,6 @@ namespace merko {
 namespace {
 
 constexpr int kSignificantDigits = 18;
-constexpr int kMaxDecimals = 18;
 
 // The smallest extended value that is not below 10^36. 10^36 itself is not an extended number
 // (and the literal 1e36L lies just below it), so the switch to the scientific form compares

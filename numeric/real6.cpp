@@ -40,8 +40,11 @@ Extended Compose(const ExtendedBits& bits) {
 // The six-byte exponent e and the extended exponent E differ by this bias difference.
 constexpr int kExponentOffset = 16254;
 constexpr std::uint64_t kIntegerBit = std::uint64_t{1} << 63;
-constexpr int kDroppedBits = 24;  // 64-bit significand, 40 bits kept
-constexpr std::uint64_t kFractionMask = (std::uint64_t{1} << 39) - 1;
+constexpr int kDroppedBits = 63 - kFractionBits;  // 64-bit significand, the integer bit included
+constexpr std::uint64_t kLeadingBit = std::uint64_t{1} << kFractionBits;
+constexpr std::uint64_t kFractionMask = kLeadingBit - 1;
+// The sign stands just above the fraction: bit 7 of byte 5.
+constexpr std::uint64_t kSignBit = kLeadingBit;
 
 }  // namespace
 
@@ -55,7 +58,7 @@ Extended Real6::Value() const {
     fraction = (fraction << 8) | Bytes[static_cast<std::size_t>(i)];
   }
   ExtendedBits bits;
-  bits.Negative = (fraction & (std::uint64_t{1} << 39)) != 0;
+  bits.Negative = (fraction & kSignBit) != 0;
   bits.Significand = kIntegerBit | ((fraction & kFractionMask) << kDroppedBits);
   bits.Exponent = static_cast<std::uint16_t>(e + kExponentOffset);
   return Compose(bits);
@@ -79,11 +82,11 @@ bool StoreReal(Extended value, Real6& out) {
   if (e >= 256) {
     return false;
   }
-  std::uint64_t kept = bits.Significand >> kDroppedBits;  // 40 bits, integer bit included
+  std::uint64_t kept = bits.Significand >> kDroppedBits;  // the integer bit and the fraction
   if (((bits.Significand >> (kDroppedBits - 1)) & 1U) != 0) {
     ++kept;  // half-way rounds away from zero: only the first dropped bit is looked at
-    if (kept == (std::uint64_t{1} << 40)) {
-      kept = std::uint64_t{1} << 39;
+    if (kept == kLeadingBit << 1) {
+      kept = kLeadingBit;
       ++e;
       if (e >= 256) {
         return false;
@@ -92,7 +95,7 @@ bool StoreReal(Extended value, Real6& out) {
   }
   std::uint64_t fraction = kept & kFractionMask;
   if (bits.Negative) {
-    fraction |= std::uint64_t{1} << 39;
+    fraction |= kSignBit;
   }
   out.Bytes[0] = static_cast<std::uint8_t>(e);
   for (std::size_t i = 1; i <= 5; ++i) {

@@ -9,6 +9,9 @@
 
 namespace merko {
 
+// The stored fraction's bits below the leading one: 40 significant bits in all.
+inline constexpr int kFractionBits = 39;
+
 using Extended = long double;
 
 static_assert(std::numeric_limits<long double>::digits == 64 &&
@@ -31,6 +34,11 @@ struct Real6 {
 // below 2^-128). Returns false, leaving out untouched, when the value is too large to be held
 // (2^127 and above after rounding), is not a number or is infinite.
 [[nodiscard]] bool StoreReal(Extended value, Real6& out);
+
+// The binary exponents at the range's ends: the smallest non-zero magnitude is 2^kMinExponent,
+// and a magnitude of 2^kOverflowExponent or more (after rounding) cannot be held.
+inline constexpr int kMinExponent = -128;
+inline constexpr int kOverflowExponent = 127;
 
 // The binary exponent of a non-zero value: it lies in [2^e, 2^(e+1)).
 [[nodiscard]] inline int BinaryExponent(const Real6& value) { return value.Bytes[0] - 129; }

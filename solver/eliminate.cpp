@@ -32,6 +32,10 @@ const std::string kAddition5 = "-ten Zeile:";
 
 // A pivot below this share of its column's largest entry is exchanged like a zero one.
 constexpr Extended kPivotShare = 0x1p-10L;
+// The remainder rules below stay although the exact check follows every solve: the check
+// replaces a result only after the fact, while these rules shape what comes before it, the
+// single-step trace (a remainder kept would be traced as a pivot, with huge factors) and the
+// six-byte verdict and vectors that the check compares and, where they stand, reports.
 // An updated entry within this share of the larger of its two operands is stored as 0.
 constexpr Extended kResidueShare = 0x1p-28L;
 // An updated entry within this share of the reach of its rounding errors is stored as 0 too.

@@ -19,8 +19,9 @@ struct Dyadic {
 Dyadic Exactly(const Real6& value) {
   if (value.IsZero()) return {};
   const int exponent = BinaryExponent(value);
-  const auto mantissa = static_cast<long>(PowerOfTwo(39 - exponent) * std::fabs(value.Value()));
-  return {value.Value() < 0 ? -mantissa : mantissa, exponent - 39L};
+  const auto mantissa =
+      static_cast<long>(PowerOfTwo(kFractionBits - exponent) * std::fabs(value.Value()));
+  return {value.Value() < 0 ? -mantissa : mantissa, static_cast<long>(exponent - kFractionBits)};
 }
 
 mpz_class Shifted(const mpz_class& z, long shift) {
@@ -31,7 +32,7 @@ mpz_class Shifted(const mpz_class& z, long shift) {
 
 // The nearest six-byte value to numerator / denominator (denominator > 0), half-way away from
 // zero as every store rounds; false when it lies beyond the six-byte range.
-bool Nearest(const mpz_class& numerator, const mpz_class& denominator, Real6& out) {
+bool NearestReal6(const mpz_class& numerator, const mpz_class& denominator, Real6& out) {
   const int sign = sgn(numerator);
   if (sign == 0) {
     out = Real6{};
@@ -46,15 +47,16 @@ bool Nearest(const mpz_class& numerator, const mpz_class& denominator, Real6& ou
                       : Shifted(magnitude, -power) < denominator;
   };
   if (below(e)) --e;
-  // Far outside the range the exponent alone decides.
-  if (e >= 128) return false;
-  if (e < -130) {
+  // Beyond the range, and below it by more than rounding can make up, the exponent alone decides.
+  if (e >= kOverflowExponent) return false;
+  if (e < kMinExponent - 1) {
     out = Real6{};
     return true;
   }
-  // 40 significant bits: the integer part of magnitude / denominator * 2^(39 - e), rounded up
-  // when the first dropped bit is set, that is when the rest is at least half the divisor.
-  const long shift = 39 - e;
+  // 40 significant bits: the integer part of magnitude / denominator * 2^(kFractionBits - e),
+  // rounded up when the first dropped bit is set, that is when the rest is at least half the
+  // divisor.
+  const long shift = kFractionBits - e;
   const mpz_class dividend = shift >= 0 ? Shifted(magnitude, shift) : magnitude;
   const mpz_class divisor = shift >= 0 ? denominator : Shifted(denominator, -shift);
   mpz_class kept;
@@ -62,11 +64,11 @@ bool Nearest(const mpz_class& numerator, const mpz_class& denominator, Real6& ou
   mpz_tdiv_qr(kept.get_mpz_t(), rest.get_mpz_t(), dividend.get_mpz_t(), divisor.get_mpz_t());
   if (Shifted(rest, 1) >= divisor) ++kept;
   const Extended value =
-      static_cast<Extended>(kept.get_ui()) * PowerOfTwo(static_cast<int>(e - 39));
+      static_cast<Extended>(kept.get_ui()) * PowerOfTwo(static_cast<int>(e - kFractionBits));
   return StoreReal(sign < 0 ? -value : value, out);
 }
 
-// The benchmark's "off": some |v[j] - exact[j]| beyond 10^-6 of the largest |exact[j]|. With
+// Some |v[j] - exact[j]| beyond 1 / kAgreementScale of the largest |exact[j]|. With
 // v[j] = M 2^s and exact[j] = N / D, every term is scaled by D and by 2^-(smallest s), so that the
 // comparison is one of integers.
 bool Off(const Real6* v, const ExactVector& exact, int n) {
@@ -85,50 +87,56 @@ bool Off(const Real6* v, const ExactVector& exact, int n) {
     size = std::max(size, mpz_class(abs(scaled)));
     error = std::max(error, mpz_class(abs(value - scaled)));
   }
-  return size < error * 1000000;
+  return size < error * kAgreementScale;
 }
 
-bool Agrees(const ExactSolution& exact, int n, std::int16_t freeCount, const Vector& x,
-            const Matrix& basis) {
-  if (freeCount != exact.FreeCount) return false;
-  if (freeCount < 0) return true;
-  if (freeCount == 0) return !Off(x.data(), exact.Vectors[0], n);
-  for (int r = 0; r <= freeCount; ++r) {
-    if (Off(basis[r].data(), exact.Vectors[r], n)) return false;
+bool Agrees(const ExactSolution& exact, int n, const Solution& sixByte) {
+  const int k = sixByte.FreeCount;
+  if (k != exact.FreeCount) return false;
+  if (k < 0) return true;
+  if (k == 0) return !Off(sixByte.X.data(), exact.Vectors[0], n);
+  for (int r = 0; r <= k; ++r) {
+    if (Off(sixByte.Basis[r].data(), exact.Vectors[r], n)) return false;
+  }
+  return true;
+}
+
+// The exact result with each value rounded to six bytes; false when one lies beyond the range.
+bool RoundedToSixBytes(const ExactSolution& exact, int n, Solution& out) {
+  out.FreeCount = exact.FreeCount;
+  if (exact.FreeCount == 0) {
+    const ExactVector& v = exact.Vectors[0];
+    for (int j = 1; j <= n; ++j) {
+      if (!NearestReal6(v.Numerators[j], v.Denominator, out.X[j])) return false;
+    }
+  }
+  for (int r = 0; r <= exact.FreeCount && exact.FreeCount > 0; ++r) {
+    const ExactVector& v = exact.Vectors[r];
+    for (int j = 1; j <= n; ++j) {
+      if (!NearestReal6(v.Numerators[j], v.Denominator, out.Basis[r][j])) return false;
+    }
   }
   return true;
 }
 
 }  // namespace
 
-ExactCheck CheckExactly(const Matrix& entered, std::int16_t n, std::int16_t& freeCount, Vector& x,
-                        Matrix& basis) {
+ExactOutcome CheckExactly(const Matrix& entered, std::int16_t n, const Solution& sixByte) {
   const int size = std::clamp<int>(n, 1, kMaxVariables);
   const ExactSolution exact = SolveExactly(entered, n);
-  if (Agrees(exact, size, freeCount, x, basis)) return ExactCheck::Stands;
+  if (Agrees(exact, size, sixByte)) return {};
+  ExactOutcome outcome{ExactCheck::Replaced, {}};
+  if (!RoundedToSixBytes(exact, size, outcome.Replacement)) return {ExactCheck::Overflow, {}};
+  return outcome;
+}
 
-  // Rounded into copies first: a result beyond the range leaves the six-byte one as it was.
-  Vector exactX = x;
-  Matrix exactBasis = basis;
-  if (exact.FreeCount == 0) {
-    for (int j = 1; j <= size; ++j) {
-      const ExactVector& v = exact.Vectors[0];
-      if (!Nearest(v.Numerators[j], v.Denominator, exactX[j])) return ExactCheck::Overflow;
-    }
-  } else if (exact.FreeCount > 0) {
-    for (int r = 0; r <= exact.FreeCount; ++r) {
-      for (int j = 1; j <= size; ++j) {
-        const ExactVector& v = exact.Vectors[r];
-        if (!Nearest(v.Numerators[j], v.Denominator, exactBasis[r][j])) {
-          return ExactCheck::Overflow;
-        }
-      }
-    }
+ExactOutcome SettleExactly(const Matrix& entered, std::int16_t n) {
+  const int size = std::clamp<int>(n, 1, kMaxVariables);
+  ExactOutcome outcome{ExactCheck::Settled, {}};
+  if (!RoundedToSixBytes(SolveExactly(entered, n), size, outcome.Replacement)) {
+    return {ExactCheck::Overflow, {}};
   }
-  freeCount = exact.FreeCount;
-  x = exactX;
-  basis = exactBasis;
-  return ExactCheck::Replaced;
+  return outcome;
 }
 
 }  // namespace merko

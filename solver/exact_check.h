@@ -6,21 +6,39 @@
 #include <cstdint>
 
 #include "numeric/matrix.h"
+#include "solver/solution.h"
 
 namespace merko {
 
+// The exact check's tolerance: a six-byte vector agrees with the exact one while no component is
+// further from it than 1 / kAgreementScale of the exact vector's largest component, that is in
+// six significant digits.
+inline constexpr long kAgreementScale = 1000000;
+
 enum class ExactCheck : std::uint8_t {
   Stands,    // the six-byte verdict and every vector agree with exact arithmetic
-  Replaced,  // freeCount, x and basis now hold the exact result, rounded to six bytes
+  Replaced,  // the exact result, rounded to six bytes, takes the six-byte one's place
   Overflow,  // the exact result lies beyond the six-byte range
+  Settled,   // the six-byte solve went beyond the range, the exact result takes its place
 };
 
-// Compares the six-byte result (freeCount as CountFreeVariables gave it, x or basis as
+struct ExactOutcome {
+  ExactCheck Check = ExactCheck::Stands;
+  // When Replaced or Settled: the exact verdict and vectors, each value rounded to the nearest
+  // six-byte real; otherwise empty.
+  Solution Replacement;
+};
+
+// Compares the six-byte result (the verdict as CountFreeVariables gave it, the vectors as
 // BackSubstitute left them) with the exact solution of the entered system. It stands when the
-// verdicts agree and every component of every vector lies within 10^-6 of the largest
-// component of the exact vector; otherwise the exact result, each value rounded to the nearest
-// six-byte real, takes its place.
-[[nodiscard]] ExactCheck CheckExactly(const Matrix& entered, std::int16_t n,
-                                      std::int16_t& freeCount, Vector& x, Matrix& basis);
+// verdicts agree and every vector agrees (kAgreementScale); otherwise the exact result takes its
+// place.
+[[nodiscard]] ExactOutcome CheckExactly(const Matrix& entered, std::int16_t n,
+                                        const Solution& sixByte);
+
+// The exact solution of the entered system in place of a six-byte solve that went beyond the
+// range: Settled when every value of it (every component of the solution, or of the particular
+// solution and of each direction vector) lies within the range, Overflow otherwise.
+[[nodiscard]] ExactOutcome SettleExactly(const Matrix& entered, std::int16_t n);
 
 }  // namespace merko

@@ -12,7 +12,7 @@ namespace {
 using IntegerRow = std::array<mpz_class, kMatrixColumns>;
 using IntegerMatrix = std::array<IntegerRow, kMatrixRows>;
 
-mpz_class PowerOfTen(int exponent) {
+mpz_class IntegerPowerOfTen(int exponent) {
   mpz_class power;
   mpz_ui_pow_ui(power.get_mpz_t(), 10, static_cast<unsigned long>(exponent));
   return power;
@@ -35,7 +35,7 @@ IntegerRow IntegerEquation(const Matrix& matrix, int i, int n) {
   for (int j = 1; j <= n + 1; ++j) {
     const DecimalNumber& d = decimals[j];
     if (d.Digits.empty()) continue;
-    row[j] = mpz_class(d.Digits, 10) * PowerOfTen(d.Exponent - smallest);
+    row[j] = mpz_class(d.Digits, 10) * IntegerPowerOfTen(d.Exponent - smallest);
     if (d.Negative) row[j] = -row[j];
   }
   return row;

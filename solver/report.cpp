@@ -6,6 +6,7 @@
 #include "console/cp437.h"
 #include "console/dialogs.h"
 #include "matrix/list_matrix.h"
+#include "numeric/format_real.h"
 #include "solver/condition.h"
 #include "solver/solver_places.h"
 
@@ -177,18 +178,24 @@ void WriteVectorListing(ReportWriter& w, const Matrix& basis, int n, int k) {
 
 }  // namespace
 
-void ReportSolution(Console& console, const ReportSettings& report, const Matrix& currentMatrix,
-                    const Matrix& matrix, std::int16_t n, const ReportedResult& result,
-                    const Vector& x, const Matrix& basis) {
+void ReportSolution(Console& console, const ReportSettings& report, const Matrix& entered,
+                    const SolveResult& result) {
+  const std::int16_t n = result.VarCount;
   const int size = std::min<int>(n, kMaxVariables);
+  const Solution& shown = result.Reported();
+  const Vector& x = shown.X;
+  const Matrix& basis = shown.Basis;
   ReportWriter w(report);
   if (report.PrinterOn() && !report.SingleStep) {
-    ListMatrix(w.Channel(), currentMatrix, n);
+    ListMatrix(w.Channel(), entered, n);
     w.EndLine(places::kReportCurrentMatrix);
-    ListMatrix(w.Channel(), matrix, n);
-    w.EndLine(places::kReportReducedMatrix);
+    // An elimination that went beyond the range left no reduced matrix to list.
+    if (!result.SixByteOverflowed) {
+      ListMatrix(w.Channel(), result.Reduced, n);
+      w.EndLine(places::kReportReducedMatrix);
+    }
   }
-  const int k = result.FreeCount;
+  const int k = shown.FreeCount;
   console.MoveCursor(1, size + 7);
   // Whether the report's last line is still open: the note after it comes on the next line.
   bool lineOpen = true;
@@ -196,23 +203,23 @@ void ReportSolution(Console& console, const ReportSettings& report, const Matrix
     w.Text(kIndent);
     w.Text(kUnsolvable);
     w.EndLine(places::kReportUnsolvable);
-    if (!result.Exact) return;
+    if (!result.ShowsExact()) return;
     lineOpen = false;
   } else if (k == 0) {
-    std::int16_t decimals = 6;
+    auto decimals = static_cast<std::int16_t>(kDefaultDecimals);
     if (report.SingleStep) {
-      // The trace shows six decimals; nothing is asked.
+      // The trace's own decimals; nothing is asked.
     } else if (report.Decimals >= 0) {
-      decimals = static_cast<std::int16_t>(std::min(report.Decimals, 18));
+      decimals = static_cast<std::int16_t>(std::min(report.Decimals, kMaxDecimals));
     } else {
-      AskInteger(console, kDecimalsPrompt, decimals, 0, 18);
+      AskInteger(console, kDecimalsPrompt, decimals, 0, kMaxDecimals);
     }
     // The status-line dialog left the cursor elsewhere.
     console.MoveCursor(1, size + 7);
     WriteSolutionColumn(w, x, size, decimals);
     // The entered system decides, not the reduced one: its condition bounds the error of the
-    // whole six-byte solve.
-    if (IsIllConditioned(currentMatrix, n)) {
+    // whole six-byte solve. A solve that went beyond the range has no six-byte result to judge.
+    if (!result.SixByteOverflowed && IsIllConditioned(entered, n)) {
       w.EndLine(places::kReportNoteGap);
       w.Text(kIllConditioned);
       CheckIo(places::kReportNote);
@@ -223,7 +230,7 @@ void ReportSolution(Console& console, const ReportSettings& report, const Matrix
     WriteVectorListing(w, basis, size, k);
     lineOpen = false;
   }
-  if (result.Exact) {
+  if (result.ShowsExact()) {
     if (lineOpen) w.EndLine(places::kReportExactNoteGap);
     w.Text(kExactResult);
     CheckIo(places::kReportExactNote);

@@ -7,12 +7,16 @@
 
 namespace merko {
 
+// The decimals of a single solution with the single-step trace, and of --solve unless it is told
+// otherwise.
+inline constexpr int kDefaultDecimals = 6;
+
 struct ReportSettings {
   TextChannel& OutputChannel;
   merko::OutputKind OutputKind;
   bool SingleStep;
   // The decimals of a single solution when the report is not to ask for them in the status line
-  // (0 to 18); -1 asks. The single-step trace always shows 6.
+  // (0 to kMaxDecimals); -1 asks. The single-step trace always shows kDefaultDecimals.
   int Decimals = -1;
 
   [[nodiscard]] bool PrinterOn() const { return OutputKind == OutputKind::Printer; }

@@ -117,7 +117,8 @@ TEST_F(SolveCommandTest, AnUnsolvableSystemLeavesTheResultsOfTheLastSolve) {
 
 TEST_F(SolveCommandTest, OverflowIsReportedAndNothingIsPrinted) {
   for (bool singleStep : {false, true}) {
-    System({{1, 1e38L, 1}, {1, -1e38L, 1}});
+    // The elimination goes beyond the range (a22 = -2E38), and so does the exact x3 = 1E60.
+    System({{1, 1e38L, 0, 1}, {1, -1e38L, 0, 1}, {0, 0, 1e-30L, 1e30L}});
     WriteText(console.Screen(), "vorher", 0);
     std::string message;
     term.OnWait = [&](const ScreenModel& m, int ms) {
@@ -321,6 +322,113 @@ TEST_F(SolveCommandTest, TheExactResultIsReportedWhereSixBytesGetItWrong) {
     SolveCommand(console, state);
     ASSERT_EQ(printer.Jobs.size(), 1u);
     EXPECT_EQ(PrintedResult(printer.Jobs[0]), c.Result);
+  }
+}
+
+// Two systems whose six-byte solve goes beyond the range although their exact solution lies well
+// within it: a in the elimination (a22 about 2.9E38), b in the back substitution (a12 x2 about
+// 9.7E38).
+struct SettledCase {
+  const char* Name;
+  std::vector<std::vector<std::string>> Rows;
+  std::string X1;  // the values at 6 decimals
+  std::string X2;
+  std::string Keys;  // with the trace: the Returns of its pauses before the overflow
+};
+
+void PrintTo(const SettledCase& c, std::ostream* os) { *os << c.Name; }
+
+const SettledCase kSettled[] = {
+    {"a",
+     {{"8.09915034E36", "-2.330459049E37", "24.6"}, {"1.34373773E38", "-9.4E37", "3.42"}},
+     "  -0.000000",
+     "  -0.000000",
+     "\r"},
+    {"b",
+     {{"2.733544359E17", "8.833761173E15", "3.9472838021E-7"},
+      {"3.8E-14", "0.000098603", "-1.0859E19"}},
+     "3558928248791225070000.000000",
+     "-110128495077541498000000.000000",
+     "\r\r"},
+};
+
+std::string SettledColumn(const SettledCase& c) {
+  return "      Der Lösungsvektor ist: \r\n"
+         "\r\n"
+         "           ┌            ┐\r\n"
+         "           │" +
+         c.X1 +
+         " │\r\n"
+         "      x =  │" +
+         c.X2 +
+         " │\r\n"
+         "           └            ┘\r\n" +
+         kExactNote;
+}
+
+TEST_F(SolveCommandTest, AnOverflowWhoseExactResultLiesWithinTheRangeIsReportedOnTheScreen) {
+  for (const SettledCase& c : kSettled) {
+    for (bool singleStep : {false, true}) {
+      const testing::RowTrace row(c);
+      SCOPED_TRACE(singleStep ? "single step" : "direct");
+      state.CurrentMatrix = TypedRows(c.Rows);
+      state.VarCount = 2;
+      std::string message;
+      term.OnWait = [&](const ScreenModel& m, int ms) {
+        if (ms == 1500) message = RowText(m, 25, 1, 79);
+      };
+      if (singleStep) {
+        term.Type("j");
+        for (char key : c.Keys) term.Type(std::string(1, key));
+      } else {
+        term.Type("n").Line("6");
+      }
+      SolveCommand(console, state);
+      EXPECT_EQ(message, "") << "no message";
+      EXPECT_EQ(term.KeysLeft(), 0u);
+      EXPECT_EQ(WindowRow(9, 29), "      Der Lösungsvektor ist: ");
+      EXPECT_EQ(WindowRow(12, 14 + static_cast<int>(c.X1.size())), "      →    │" + c.X1 + " │");
+      EXPECT_EQ(WindowRow(13, 14 + static_cast<int>(c.X2.size())), "      x =  │" + c.X2 + " │");
+      EXPECT_EQ(WindowRow(15, 76),
+                "      Hinweis: 12 Stellen genügen nicht, das Ergebnis ist exakt berechnet.  ")
+          << "the exact result's note, and no note on the condition";
+    }
+  }
+}
+
+TEST_F(SolveCommandTest, AnOverflowWhoseExactResultLiesWithinTheRangeIsPrinted) {
+  PrinterOn();
+  for (const SettledCase& c : kSettled) {
+    for (bool singleStep : {false, true}) {
+      const testing::RowTrace row(c);
+      SCOPED_TRACE(singleStep ? "single step" : "direct");
+      state.CurrentMatrix = TypedRows(c.Rows);
+      state.VarCount = 2;
+      printer.Jobs.clear();
+      // On paper the trace does not wait.
+      term.Type(singleStep ? "j" : "n");
+      if (!singleStep) term.Line("6");
+      SolveCommand(console, state);
+      EXPECT_EQ(term.KeysLeft(), 0u);
+      ASSERT_EQ(printer.Jobs.size(), 1u);
+      const std::string job = PrintableText(printer.Jobs[0]);
+      EXPECT_EQ(PrintedResult(printer.Jobs[0]), SettledColumn(c));
+      const std::string before = job.substr(0, job.find("\r\n      D"));
+      // One vertical line in each listed row.
+      std::size_t listed = 0;
+      for (std::size_t at = before.find("│"); at != std::string::npos;
+           at = before.find("│", at + 1)) {
+        ++listed;
+      }
+      if (singleStep) {
+        // The trace up to the step that went beyond: the system, its column, and for b the one
+        // row operation with the matrix after it.
+        EXPECT_NE(before.find("   Erzeugung von Nullen in der 1-ten Spalte"), std::string::npos);
+        EXPECT_EQ(listed, c.Keys.size() * 2);
+      } else {
+        EXPECT_EQ(listed, 2u) << "the entered system only, no reduced one:\n" << before;
+      }
+    }
   }
 }
 

@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "app/solve_command.h"
 #include "console/cp437.h"
+#include "numeric/parse_real.h"
 #include "store/store_fixture.h"
 #include "support/scripted_terminal.h"
 #include "support/text_streams.h"
@@ -31,15 +33,14 @@ Outcome Solve(const std::vector<std::string>& texts, int decimals = 6, bool trac
 // The sheet F8 prints for the system with the printer on: the answers typed as a user types
 // them, the job as the spooler gets it, its line ends those of a text file and the bell of a
 // row exchange left out.
-std::string PrintedSheet(const std::vector<std::vector<long double>>& rows, bool trace,
-                         int decimals) {
+std::string PrintedSheet(const Matrix& system, int n, bool trace, int decimals) {
   testing::ScriptedTerminal terminal;
   Console console(terminal);
   console.SetWindow(2, 4, 79, 24);
   RecordingPrinter printer;
   ProgramState state(console, printer);
-  state.CurrentMatrix = SystemOf(rows);
-  state.VarCount = static_cast<std::int16_t>(rows.size());
+  state.CurrentMatrix = system;
+  state.VarCount = static_cast<std::int16_t>(n);
   state.OutputChannel.BindToPrinter();
   terminal.Type(trace ? "j" : "n");
   // Asked only for a single solution without the trace; left over otherwise.
@@ -53,6 +54,11 @@ std::string PrintedSheet(const std::vector<std::vector<long double>>& rows, bool
     sheet += job[i];
   }
   return sheet;
+}
+
+std::string PrintedSheet(const std::vector<std::vector<long double>>& rows, bool trace,
+                         int decimals) {
+  return PrintedSheet(SystemOf(rows), static_cast<int>(rows.size()), trace, decimals);
 }
 
 class SolveTextTest : public ::testing::Test {
@@ -153,6 +159,54 @@ TEST_F(SolveTextTest, ASystemWithAnErrorIsNamedAndTheOthersSolved) {
   const Outcome missing = Solve({"missing.txt", "b.txt"});
   EXPECT_EQ(missing.Status, 1);
   EXPECT_EQ(missing.Out, PrintedSheet({{1, 1, 1}, {1, 1, 2}}, false, 6));
+}
+
+// Two systems whose six-byte solve goes beyond the range, in the elimination (a) and in the back
+// substitution (b), while their exact solution lies well within it: each is solved, with the
+// exact result and its note, on the sheet F8 prints, and the status is 0.
+TEST_F(SolveTextTest, AnOverflowWhoseExactResultLiesWithinTheRangeIsReported) {
+  WriteFile("a.txt",
+            "Titel: a\n"
+            "8.09915034E36; -2.330459049E37; 24.6\n"
+            "1.34373773E38; -9.4E37; 3.42\n"
+            "\n"
+            "Titel: b\n"
+            "2.733544359E17; 8.833761173E15; 3.9472838021E-7\n"
+            "3.8E-14; 0.000098603; -1,0859E19\n");
+  // The values as the text reader reads them: with a point or a comma.
+  auto typed = [](const std::vector<std::vector<std::string>>& rows) {
+    Matrix m{};
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      for (std::size_t j = 0; j < rows[i].size(); ++j) {
+        std::string text = rows[i][j];
+        std::replace(text.begin(), text.end(), ',', '.');
+        EXPECT_TRUE(StoreReal(ParseReal(text).Value, m[i + 1][j + 1])) << text;
+      }
+    }
+    return m;
+  };
+  const Matrix a =
+      typed({{"8.09915034E36", "-2.330459049E37", "24.6"}, {"1.34373773E38", "-9.4E37", "3.42"}});
+  const Matrix b = typed({{"2.733544359E17", "8.833761173E15", "3.9472838021E-7"},
+                          {"3.8E-14", "0.000098603", "-1,0859E19"}});
+  const std::string note =
+      "      Hinweis: 12 Stellen genügen nicht, das Ergebnis ist exakt berechnet.\n";
+  for (bool trace : {false, true}) {
+    SCOPED_TRACE(trace ? "trace" : "no trace");
+    const Outcome out = Solve({"a.txt"}, 6, trace);
+    EXPECT_EQ(out.Status, 0);
+    EXPECT_EQ(out.Err, "");
+    EXPECT_EQ(out.Out, PrintedSheet(a, 2, trace, 6) + PrintedSheet(b, 2, trace, 6));
+    const std::string bottom = "           └            ┘\n" + note;
+    for (const std::string& column :
+         {"           │  -0.000000 │\n      x =  │  -0.000000 │\n" + bottom,
+          "           │3558928248791225070000.000000 │\n"
+          "      x =  │-110128495077541498000000.000000 │\n" +
+              bottom}) {
+      EXPECT_NE(out.Out.find(column), std::string::npos) << column << "\nin\n" << out.Out;
+    }
+    EXPECT_EQ(out.Out.find("schlecht konditioniert"), std::string::npos);
+  }
 }
 
 }  // namespace

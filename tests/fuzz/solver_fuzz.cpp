@@ -7,7 +7,8 @@
 // cancel and systems lose rank), or announces six raw bytes (any exponent, any fraction, also a
 // zero exponent under a non-zero fraction). The rest of the matrix has a pattern of its own.
 //
-// Properties, as far as no value overflowed six bytes (then the command reports the overflow):
+// Properties, as far as no value overflowed six bytes (then the exact solve settles it: a result
+// within the range is reported with the exact result's note and no ill-conditioning note):
 // - Elimination leaves rows 1 to n in row echelon form (each row's first non-zero coefficient
 //   stands right of the one above; rows without one come last), exchanges whole rows only, and
 //   leaves row 0 and the rows below n as they were.
@@ -20,8 +21,8 @@
 //   to rounding; x is untouched. Unsolvable: nothing is written. Nothing outside columns 1 to n of
 //   the vector or rows 0 to k of the basis changes.
 // - The exact check behind the report never fails on a system it is given: its verdict is a
-//   valid one, and it either lets the six-byte result stand untouched or replaces it, or reports
-//   the overflow of the exact one, leaving the six-byte result as it was.
+//   valid one, and it either lets the six-byte result stand or replaces it, or reports the
+//   overflow of the exact one, with no replacement.
 // - The report names the verdict it was given, and the exact result's note when it was replaced.
 
 #include <cmath>
@@ -42,6 +43,7 @@
 #include "solver/exact_check.h"
 #include "solver/report.h"
 #include "solver/report_settings.h"
+#include "solver/solve.h"
 #include "support/scripted_terminal.h"
 
 namespace {
@@ -199,6 +201,30 @@ void CheckReport(const std::string& report, int k, bool exact) {
         "the report has the exact result's note exactly when it shows the exact result");
 }
 
+// A six-byte solve that went beyond the range, as the pipeline settles it: reported with the
+// exact result and its note where that lies within the range.
+void Settle(merko::Console& console, const merko::ReportSettings& report, CapturedChannel& channel,
+            const Matrix& input, const Matrix& reduced, int n) {
+  merko::SolveResult result;
+  result.VarCount = static_cast<std::int16_t>(n);
+  result.Reduced = reduced;
+  result.SixByteOverflowed = true;
+  result.Exact = merko::SettleExactly(input, result.VarCount);
+  if (result.Overflowed()) return;
+  Check(result.Exact.Check == merko::ExactCheck::Settled, "an overflow is settled or stands");
+  const int verdict = result.Reported().FreeCount;
+  Check(verdict >= -1 && verdict <= n, "the exact verdict is -1 or a number of free variables");
+  channel.Text.clear();
+  try {
+    merko::ReportSolution(console, report, input, result);
+  } catch (const merko::testing::ScriptEnd&) {
+    return;
+  }
+  CheckReport(channel.Text, verdict, true);
+  Check(channel.Text.find("schlecht konditioniert") == std::string::npos,
+        "a settled overflow has no six-byte result for the ill-conditioning note");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -234,7 +260,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   Matrix a = input;
   try {
-    if (!merko::Eliminate(console, report, a, static_cast<std::int16_t>(n))) return 0;
+    if (!merko::Eliminate(console, report, a, static_cast<std::int16_t>(n))) {
+      Settle(console, report, channel, input, a, n);
+      return 0;
+    }
   } catch (const merko::testing::ScriptEnd&) {
     return 0;
   }
@@ -259,28 +288,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const Vector xBefore = x;
   const Matrix basisBefore = basis;
-  if (!merko::BackSubstitute(a, static_cast<std::int16_t>(n), x, basis)) return 0;
+  if (!merko::BackSubstitute(a, static_cast<std::int16_t>(n), x, basis)) {
+    Settle(console, report, channel, input, a, n);
+    return 0;
+  }
   CheckSolution(a, n, k, x, xBefore, basis, basisBefore);
 
-  std::int16_t verdict = static_cast<std::int16_t>(k);
-  const Vector xSixByte = x;
-  const Matrix basisSixByte = basis;
-  const merko::ExactCheck check =
-      merko::CheckExactly(input, static_cast<std::int16_t>(n), verdict, x, basis);
+  // The rest as the solve command's pipeline runs it after these steps.
+  merko::SolveResult result;
+  result.VarCount = static_cast<std::int16_t>(n);
+  result.Reduced = a;
+  result.SixByte.FreeCount = static_cast<std::int16_t>(k);
+  result.SixByte.X = x;
+  result.SixByte.Basis = basis;
+  result.Exact = merko::CheckExactly(input, result.VarCount, result.SixByte);
+  const int verdict = result.Reported().FreeCount;
   Check(verdict >= -1 && verdict <= n, "the exact verdict is -1 or a number of free variables");
-  if (check != merko::ExactCheck::Replaced) {
-    Check(verdict == k && x == xSixByte && basis == basisSixByte,
-          "a six-byte result that stands, or whose exact one overflows, is left as it was");
+  if (result.Exact.Check != merko::ExactCheck::Replaced) {
+    Check(result.Exact.Replacement.FreeCount == 0 && result.Exact.Replacement.X == Vector{} &&
+              result.Exact.Replacement.Basis == Matrix{},
+          "a six-byte result that stands, or whose exact one overflows, has no replacement");
   }
-  if (check == merko::ExactCheck::Overflow) return 0;
+  if (result.Overflowed()) return 0;
 
   channel.Text.clear();
   try {
-    merko::ReportSolution(console, report, input, a, static_cast<std::int16_t>(n),
-                          {verdict, check == merko::ExactCheck::Replaced}, x, basis);
+    merko::ReportSolution(console, report, input, result);
   } catch (const merko::testing::ScriptEnd&) {
     return 0;
   }
-  CheckReport(channel.Text, verdict, check == merko::ExactCheck::Replaced);
+  CheckReport(channel.Text, verdict, result.ShowsExact());
   return 0;
 }

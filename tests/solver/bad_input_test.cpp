@@ -6,10 +6,8 @@
 
 #include "console/console.h"
 #include "console/report_channel.h"
-#include "solver/back_substitute.h"
-#include "solver/classify.h"
-#include "solver/eliminate.h"
 #include "solver/report.h"
+#include "solver/solve.h"
 #include "support/scripted_terminal.h"
 #include "tests/solver/solver_support.h"
 
@@ -41,17 +39,15 @@ TEST(SolverBadInput, RandomBytesAreSolvedOrStoppedButNeverCrash) {
     (void)printer.Finish();
     printer.Jobs.clear();
     const auto n = static_cast<std::int16_t>(order(rng));
-    const Matrix entered = m;
-    Vector x{};
-    Matrix basis{};
-    if (!Eliminate(console, report, m, n) || !BackSubstitute(m, n, x, basis)) {
+    const SolveResult result = SolveSystem(console, report, m, n);
+    if (result.Overflowed()) {
       ++stopped;
       continue;
     }
-    const int k = CountFreeVariables(m, n);
+    const int k = result.Reported().FreeCount;
     ASSERT_GE(k, -1);
     ASSERT_LE(k, n);
-    ReportSolution(console, report, entered, m, n, {static_cast<std::int16_t>(k), false}, x, basis);
+    ReportSolution(console, report, m, result);
     ++reported;
   }
   // Both outcomes occur, so both paths were exercised.

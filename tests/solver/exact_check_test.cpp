@@ -31,6 +31,13 @@ struct OffCase {
 
 void PrintTo(const OffCase& c, std::ostream* os) { *os << c.Name; }
 
+// A six-byte result that the exact one always replaces: a verdict of no solution.
+Solution SaidUnsolvable() {
+  Solution s;
+  s.FreeCount = -1;
+  return s;
+}
+
 // Off means beyond 10^-6 of the exact vector's largest component, not of each component.
 TEST(ExactCheckTest, ASolutionStandsWithin1e6OfTheLargestComponent) {
   const OffCase cases[] = {
@@ -44,20 +51,15 @@ TEST(ExactCheckTest, ASolutionStandsWithin1e6OfTheLargestComponent) {
   for (const OffCase& c : cases) {
     const testing::RowTrace row(c);
     const Matrix system = SystemOf({{1, 0, c.Exact[0]}, {0, 1, c.Exact[1]}});
-    std::int16_t freeCount = 0;
-    Vector x{};
-    x[1] = ToReal6(c.SixByte[0]);
-    x[2] = ToReal6(c.SixByte[1]);
-    const Vector before = x;
-    Matrix basis{};
-    const ExactCheck check = CheckExactly(system, 2, freeCount, x, basis);
-    EXPECT_EQ(check, c.Stands ? ExactCheck::Stands : ExactCheck::Replaced);
-    EXPECT_EQ(freeCount, 0);
-    if (c.Stands) {
-      EXPECT_EQ(x, before) << "a result that stands is reported as it is";
-    } else {
-      EXPECT_EQ(x[1], ToReal6(c.Exact[0]));
-      EXPECT_EQ(x[2], ToReal6(c.Exact[1]));
+    Solution sixByte;
+    sixByte.X[1] = ToReal6(c.SixByte[0]);
+    sixByte.X[2] = ToReal6(c.SixByte[1]);
+    const ExactOutcome outcome = CheckExactly(system, 2, sixByte);
+    EXPECT_EQ(outcome.Check, c.Stands ? ExactCheck::Stands : ExactCheck::Replaced);
+    if (!c.Stands) {
+      EXPECT_EQ(outcome.Replacement.FreeCount, 0);
+      EXPECT_EQ(outcome.Replacement.X[1], ToReal6(c.Exact[0]));
+      EXPECT_EQ(outcome.Replacement.X[2], ToReal6(c.Exact[1]));
     }
   }
 }
@@ -65,16 +67,50 @@ TEST(ExactCheckTest, ASolutionStandsWithin1e6OfTheLargestComponent) {
 TEST(ExactCheckTest, TheExactResultIsRoundedToTheNearestSixByteValue) {
   // 3 x1 = 1, 7 x2 = -2: neither 1/3 nor -2/7 is held exactly.
   const Matrix system = SystemOf({{3, 0, 1}, {0, 7, -2}});
-  std::int16_t freeCount = -1;  // said unsolvable
-  Vector x{};
-  Matrix basis{};
-  ASSERT_EQ(CheckExactly(system, 2, freeCount, x, basis), ExactCheck::Replaced);
-  EXPECT_EQ(freeCount, 0);
-  EXPECT_EQ(x[1], ToReal6(1.0L / 3));
-  EXPECT_EQ(x[2], ToReal6(-2.0L / 7));
+  const ExactOutcome outcome = CheckExactly(system, 2, SaidUnsolvable());
+  ASSERT_EQ(outcome.Check, ExactCheck::Replaced);
+  EXPECT_EQ(outcome.Replacement.FreeCount, 0);
+  EXPECT_EQ(outcome.Replacement.X[1], ToReal6(1.0L / 3));
+  EXPECT_EQ(outcome.Replacement.X[2], ToReal6(-2.0L / 7));
 }
 
-TEST(ExactCheckTest, AnExactResultBeyondSixBytesLeavesTheSixByteOneAsItWas) {
+struct RoundingCase {
+  const char* Name;
+  std::vector<long double> Row1;  // the equations, each two coefficients and the right-hand side
+  std::vector<long double> Row2;
+  long double X1;  // the six-byte value x1 is rounded to
+};
+
+void PrintTo(const RoundingCase& c, std::ostream* os) { *os << c.Name; }
+
+// Solutions that lie between two six-byte neighbours, as an exact result is rounded for its
+// report: to the nearer one, and half-way away from zero as every store rounds. Near 2^39 the
+// neighbours are 1 apart, near 2^38 half a unit; the twelve-digit integers typed are held
+// exactly and read back as themselves.
+TEST(ExactCheckTest, AnExactResultBetweenTwoNeighboursIsRoundedAsAStoreRounds) {
+  const long double p39 = 549755813888.0L;  // 2^39
+  const long double p38 = 274877906944.0L;  // 2^38
+  const RoundingCase cases[] = {
+      // x1 + x2 = 2^39 + 1, x1 - x2 = 2^39: x1 = 2^39 + 1/2, x2 = 1/2.
+      {"half-way rounds away from zero", {1, 1, p39 + 1}, {1, -1, p39}, p39 + 1},
+      {"negative half-way rounds away from zero", {1, 1, -p39 - 1}, {1, -1, -p39}, -p39 - 1},
+      // 3 x1 = 3 * 2^38 + 1: x1 = 2^38 + 1/3, two thirds of the way to 2^38 + 1/2.
+      {"nearer the upper neighbour", {3, 0, 3 * p38 + 1}, {0, 1, 1}, p38 + 0.5L},
+      // 3 x1 = 3 * 2^38 + 2: x1 = 2^38 + 2/3, a third of the way on from 2^38 + 1/2.
+      {"nearer the lower neighbour", {3, 0, 3 * p38 + 2}, {0, 1, 1}, p38 + 0.5L},
+      {"nearer the lower neighbour, negative", {3, 0, -3 * p38 - 2}, {0, 1, 1}, -p38 - 0.5L},
+  };
+  for (const RoundingCase& c : cases) {
+    const testing::RowTrace row(c);
+    const Matrix system = SystemOf({c.Row1, c.Row2});
+    ASSERT_EQ(system[1][3].Value(), c.Row1[2]) << "the right-hand side is held exactly";
+    const ExactOutcome outcome = CheckExactly(system, 2, SaidUnsolvable());
+    ASSERT_EQ(outcome.Check, ExactCheck::Replaced);
+    EXPECT_EQ(outcome.Replacement.X[1].Value(), c.X1);
+  }
+}
+
+TEST(ExactCheckTest, AnExactResultBeyondSixBytesReplacesNothing) {
   // x1 + x2 = 2, x1 + 1.000000001 x2 = 1E30: six bytes see no solution, exactly x2 = 10^39.
   Matrix system{};
   const char* rows[2][3] = {{"1", "1", "2"}, {"1", "1.000000001", "1E30"}};
@@ -83,14 +119,10 @@ TEST(ExactCheckTest, AnExactResultBeyondSixBytesLeavesTheSixByteOneAsItWas) {
       ASSERT_TRUE(StoreReal(ParseReal(rows[i][j]).Value, system[i + 1][j + 1]));
     }
   }
-  std::int16_t freeCount = -1;
-  Vector x{};
-  x[1] = ToReal6(5);
-  Matrix basis{};
-  const Vector before = x;
-  EXPECT_EQ(CheckExactly(system, 2, freeCount, x, basis), ExactCheck::Overflow);
-  EXPECT_EQ(freeCount, -1);
-  EXPECT_EQ(x, before);
+  const ExactOutcome outcome = CheckExactly(system, 2, SaidUnsolvable());
+  EXPECT_EQ(outcome.Check, ExactCheck::Overflow);
+  EXPECT_EQ(outcome.Replacement.FreeCount, 0) << "no replacement";
+  EXPECT_EQ(outcome.Replacement.X, Vector{});
 }
 
 // Typed decimal systems of every rank, some contradictory: the program's fraction-free solve

@@ -53,9 +53,16 @@ Matrix ReducedWith(int n, int k) {
   return m;
 }
 
-// The six-byte verdict of a reduced matrix, as the solve command reports it when it stands.
-ReportedResult Verdict(const Matrix& reduced, int n) {
-  return {CountFreeVariables(reduced, static_cast<std::int16_t>(n)), false};
+// A six-byte result that stands, its verdict that of the reduced matrix, as the solve command
+// reports it.
+SolveResult Standing(const Matrix& reduced, int n, const Vector& x, const Matrix& basis) {
+  SolveResult result;
+  result.VarCount = static_cast<std::int16_t>(n);
+  result.Reduced = reduced;
+  result.SixByte.FreeCount = CountFreeVariables(reduced, result.VarCount);
+  result.SixByte.X = x;
+  result.SixByte.Basis = basis;
+  return result;
 }
 
 class ReportTest : public ::testing::Test {
@@ -75,15 +82,15 @@ class ReportTest : public ::testing::Test {
   std::string Printed(const Matrix& reduced, int n, const Vector& x, const Matrix& basis,
                       bool singleStep) {
     channel.BindToPrinter();
-    ReportSolution(console, {channel, OutputKind::Printer, singleStep}, entered, reduced,
-                   static_cast<std::int16_t>(n), Verdict(reduced, n), x, basis);
+    ReportSolution(console, {channel, OutputKind::Printer, singleStep}, entered,
+                   Standing(reduced, n, x, basis));
     return PrintableText(printer.Job);
   }
   void OnScreen(const Matrix& reduced, int n, const Vector& x, const Matrix& basis,
                 bool singleStep) {
     channel.BindToScreen();
-    ReportSolution(console, {channel, OutputKind::Screen, singleStep}, entered, reduced,
-                   static_cast<std::int16_t>(n), Verdict(reduced, n), x, basis);
+    ReportSolution(console, {channel, OutputKind::Screen, singleStep}, entered,
+                   Standing(reduced, n, x, basis));
   }
   // A row of the work window, columns 1 to 78.
   std::string WindowRow(int row) { return RowText(console.Model(), row + 3, 2, 79); }
@@ -150,8 +157,8 @@ TEST_F(ReportTest, DecimalsSetTheFieldWidth) {
     ReportChannel channel(console, paper);
     channel.BindToPrinter();
     term.Line(c.Typed);
-    ReportSolution(console, {channel, OutputKind::Printer, false}, entered, ReducedWith(2, 0), 2,
-                   {0, false}, VectorOf({0.5L, -2.25L}), {});
+    ReportSolution(console, {channel, OutputKind::Printer, false}, entered,
+                   Standing(ReducedWith(2, 0), 2, VectorOf({0.5L, -2.25L}), {}));
     const std::string text = PrintableText(paper.Job);
     const std::string blanks = Blanks(static_cast<int>(c.First.size()));
     std::string want = "      Der Lösungsvektor ist: \r\n\r\n";

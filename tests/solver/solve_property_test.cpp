@@ -20,6 +20,7 @@
 #include "solver/condition.h"
 #include "solver/eliminate.h"
 #include "solver/exact_check.h"
+#include "solver/solve.h"
 #include "support/scripted_terminal.h"
 #include "tests/solver/exact_fraction.h"
 #include "tests/solver/system_families.h"
@@ -276,19 +277,16 @@ TEST_P(TypedSystems, GetTheExactVerdictAndASolutionWithin1e6) {
                    << testing::FamilyName(family) << " n=" << n << " trial=" << trial);
       const ExactSolution exact = testing::SolveExactly(testing::ExactRows(typed), n);
       const Matrix entered = testing::Entered(typed);
-      Matrix m = entered;
-      ASSERT_TRUE(Eliminate(console, quiet, m, size));
-      std::int16_t k = CountFreeVariables(m, size);
-      Vector x{};
-      Matrix basis{};
-      ASSERT_TRUE(BackSubstitute(m, size, x, basis));
-      const ExactCheck check = CheckExactly(entered, size, k, x, basis);
-      ASSERT_NE(check, ExactCheck::Overflow);
-      const testing::Accuracy a = testing::Judge(k, x, basis, exact);
+      const SolveResult result = SolveSystem(console, quiet, entered, size);
+      ASSERT_FALSE(result.SixByteOverflowed);
+      ASSERT_FALSE(result.Overflowed());
+      const Solution& reported = result.Reported();
+      const int k = reported.FreeCount;
+      const testing::Accuracy a = testing::Judge(k, reported.X, reported.Basis, exact);
       EXPECT_FALSE(a.WrongVerdict) << "verdict " << k << ", exactly " << exact.Verdict;
       EXPECT_FALSE(a.Off);
       if (!testing::IsNearSingular(family)) {
-        EXPECT_EQ(check, ExactCheck::Stands) << "the six-byte result was replaced";
+        EXPECT_EQ(result.Exact.Check, ExactCheck::Stands) << "the six-byte result was replaced";
       }
       const bool note = k == 0 && IsIllConditioned(entered, size);
       ++counts.Systems;

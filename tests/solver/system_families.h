@@ -25,6 +25,9 @@ enum class Family : std::uint8_t {
   FirstPivot1e30,     // the same with a[1,1] = 10^-30
   NearSingular1e6,    // integers; the last equation the first with changes of 10^-6
   NearSingular1e8,    // integers; the last equation the first with changes of 10^-8
+  // Seven significant digits at either end of the range, 10^30 to 1.7 * 10^38 and 10^-38 to
+  // 10^-30, mixed; not among kFamilies, whose answers all lie well within the range.
+  RangeEnds,
 };
 
 inline constexpr Family kFamilies[] = {
@@ -44,6 +47,7 @@ inline const char* FamilyName(Family f) {
     case Family::FirstPivot1e30: return "first pivot 1e-30";
     case Family::NearSingular1e6: return "near-singular 1e-6";
     case Family::NearSingular1e8: return "near-singular 1e-8";
+    case Family::RangeEnds: return "range's ends";
   }
   return "?";
 }
@@ -54,13 +58,15 @@ inline bool IsNearSingular(Family f) {
   return f == Family::NearSingular1e6 || f == Family::NearSingular1e8;
 }
 
-// A value Scaled / 10^Places, typed as a plain decimal.
+// A value Scaled / 10^Places, typed as a plain decimal; a negative Places is typed as an
+// exponent (5E30).
 struct Decimal {
   long long Scaled = 0;
   int Places = 0;
 
   [[nodiscard]] std::string Text() const {
     std::string digits = std::to_string(Scaled < 0 ? -Scaled : Scaled);
+    if (Places < 0) digits += "E" + std::to_string(-Places);
     if (Places > 0) {
       if (static_cast<int>(digits.size()) <= Places) {
         digits.insert(0, static_cast<std::size_t>(Places + 1) - digits.size(), '0');
@@ -129,6 +135,22 @@ inline DecimalSystem MakeSystem(Family family, int n, std::mt19937_64& rng) {
       a[n - 1][0].Scaled = a[0][0].Scaled * power + (uniform(0, 1) == 0 ? -1 : 1);
       break;
     }
+    case Family::RangeEnds: {
+      for (auto& row : a) {
+        for (Decimal& d : row) {
+          long long digits = uniform(1000000, 9999999);
+          int places = 0;
+          if (uniform(0, 1) == 0) {
+            places = -static_cast<int>(uniform(24, 32));  // 10^30 to 1.7 * 10^38
+            if (places == -32) digits = uniform(1000000, 1700000);
+          } else {
+            places = static_cast<int>(uniform(37, 44));  // 10^-38 to 10^-30
+          }
+          d = {uniform(0, 1) == 0 ? digits : -digits, places};
+        }
+      }
+      break;
+    }
     default: break;
   }
   return a;
@@ -155,36 +177,56 @@ inline std::vector<FractionRow> ExactRows(const DecimalSystem& a) {
   return rows;
 }
 
+// Whether six bytes hold every value of the exact solution set: each magnitude below 2^127 once
+// rounded to 40 significant bits, that is below 2^127 - 2^86 (magnitudes below 2^-128 are held
+// as 0). An unsolvable system has no values.
+inline bool WithinSixBytes(const ExactSolution& exact) {
+  mpz_class limit;
+  mpz_ui_pow_ui(limit.get_mpz_t(), 2, 127);
+  mpz_class half;
+  mpz_ui_pow_ui(half.get_mpz_t(), 2, 86);
+  const Fraction bound{mpq_class(limit - half)};
+  auto within = [&](const FractionRow& v) {
+    return std::all_of(v.begin(), v.end(), [&](const Fraction& f) { return f.Abs() < bound; });
+  };
+  if (exact.Verdict < 0) return true;
+  return within(exact.Particular) && std::all_of(exact.Directions.begin(), exact.Directions.end(),
+                                                 [&](const FractionRow& d) { return within(d); });
+}
+
 // A six-byte solve against exact arithmetic.
 struct Accuracy {
   bool WrongVerdict = false;
   bool Off = false;  // a vector of the answer off by more than 10^-6 of the exact one's size
 };
 
-// The largest |v[j] - exact[j]| against 10^-6 of the largest |exact[j]|, over components 1..n.
-inline bool OffBy1e6(const Real6* v, const FractionRow& exact) {
+// The largest |v[j] - exact[j]| against `tolerance` times the largest |exact[j]|, over
+// components 1..n.
+inline bool OffBy(const Real6* v, const FractionRow& exact, const Fraction& tolerance) {
   Fraction size;
   Fraction error;
   for (std::size_t j = 0; j < exact.size(); ++j) {
     size = std::max(size, exact[j].Abs());
     error = std::max(error, (Fraction::Binary(v[j + 1].Value()) - exact[j]).Abs());
   }
-  return size * Fraction::Decimal("1E-6") < error;
+  return size * tolerance < error;
 }
 
-// k, x and basis as the solver left them, against the exact solution set.
-inline Accuracy Judge(int k, const Vector& x, const Matrix& basis, const ExactSolution& exact) {
+// k, x and basis as the solver left them, against the exact solution set; off means beyond
+// `tolerance` of the exact vector's largest component.
+inline Accuracy Judge(int k, const Vector& x, const Matrix& basis, const ExactSolution& exact,
+                      const Fraction& tolerance = Fraction::Decimal("1E-6")) {
   Accuracy a;
   if (k != exact.Verdict) {
     a.WrongVerdict = true;
     return a;
   }
   if (k == 0) {
-    a.Off = OffBy1e6(x.data(), exact.Particular);
+    a.Off = OffBy(x.data(), exact.Particular, tolerance);
   } else if (k > 0) {
-    a.Off = OffBy1e6(basis[0].data(), exact.Particular);
+    a.Off = OffBy(basis[0].data(), exact.Particular, tolerance);
     for (int c = 1; c <= k; ++c)
-      a.Off = a.Off || OffBy1e6(basis[c].data(), exact.Directions[c - 1]);
+      a.Off = a.Off || OffBy(basis[c].data(), exact.Directions[c - 1], tolerance);
   }
   return a;
 }
