@@ -208,13 +208,14 @@ class TextReader {
     const std::string_view hint = count == 1 ? kSeparatorHint : std::string_view();
     if (n_ == 0) {
       if (count - 1 < kMinVariables || count - 1 > kMaxVariables) {
-        Fail(line, Joined({Values(count, false),
-                           ": eine Gleichung hat 2 bis 9 Koeffizienten und die rechte Seite, "
-                           "getrennt durch ; (",
-                           Values(count, true),
-                           ": an equation has 2 to 9 coefficients and the right-hand side, "
-                           "separated by ;)",
-                           hint}));
+        std::string message = Joined({Values(count, false),
+                                      ": eine Gleichung hat 2 bis 9 Koeffizienten und die rechte "
+                                      "Seite, getrennt durch ; (",
+                                      Values(count, true),
+                                      ": an equation has 2 to 9 coefficients and the right-hand "
+                                      "side, separated by ;)"});
+        message += hint;
+        Fail(line, std::move(message));
         return;
       }
       n_ = static_cast<int>(count - 1);

@@ -128,7 +128,9 @@ TEST_P(OneLinerTest, DoesWhatItSays) {
   const ShellRun run = RunShell(c.Line, bin);
   EXPECT_EQ(run.Status, c.Status) << run.Err;
   EXPECT_EQ(run.Err, c.Err);
-  if (c.Out) EXPECT_EQ(run.Out, *c.Out);
+  if (c.Out) {
+    EXPECT_EQ(run.Out, *c.Out);
+  }
   std::size_t at = 0;
   for (const std::string& piece : c.OutHolds) {
     const std::size_t found = run.Out.find(piece, at);
