@@ -109,7 +109,6 @@ int ExportTasks(const std::string& taskFileName, TextStreams streams, int waitSe
   const TaskFileRecords read = ReadTaskFile(taskFileName, streams.Err, waitSeconds, clock);
   Output out(streams.Out);
   bool sound = read.Code == 0;
-  bool first = true;
   std::int64_t number = 0;
   for (const TaskRecordBytes& bytes : read.Records) {
     ++number;
@@ -126,9 +125,10 @@ int ExportTasks(const std::string& taskFileName, TextStreams streams, int waitSe
       sound = false;
       continue;
     }
-    if (!first) out.Add("\n");
-    first = false;
+    // Each system ends with its blank line, the last too, so that exports joined by cat are one
+    // text.
     out.Add(TaskTextOf(record));
+    out.Add("\n");
   }
   return Finished(out, sound, streams.Err);
 }

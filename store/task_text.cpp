@@ -19,6 +19,9 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr char kSeparator = ';';
 constexpr char kComment = '#';
 constexpr int kMinVariables = 2;
+// Added to the message about a line of one value.
+constexpr std::string_view kSeparatorHint =
+    "; Werte werden mit ; getrennt (values are separated by ;)";
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -104,8 +107,16 @@ std::vector<std::string_view> Fields(std::string_view line) {
 
 // One value as the entry field stores it, or the message why it stores none.
 bool ValueFromText(std::string_view field, std::size_t index, Real6& value, std::string& message) {
-  const ParsedReal parsed = ParseReal(CleanNumberText(std::string(field)));
+  // A tab is a blank of the text form, which the entry field's rule removes with the others.
+  std::string text(field);
+  std::replace(text.begin(), text.end(), '\t', ' ');
+  text = CleanNumberText(std::move(text));
   const std::string which = Number(static_cast<long long>(index));
+  if (text.empty()) {
+    message = Joined({"Wert ", which, " fehlt (value ", which, " is missing)"});
+    return false;
+  }
+  const ParsedReal parsed = ParseReal(text);
   if (parsed.ErrorPosition != 0) {
     message = Joined({"Wert ", which, " ist keine Zahl (value ", which, " is not a number)"});
     return false;
@@ -130,33 +141,27 @@ class TextReader {
       return;
     }
     if (IsCommentLine(line)) return;
-    const bool titleLine = line.starts_with(kTitleMark);
-    // What follows an error is passed over up to the next system, which a title begins.
-    if (state_ == State::Skipping && !titleLine) return;
-    if (state_ == State::Complete) {
-      if (titleLine) {
-        MissingBlankLine(number);
-      } else {
+    if (line.starts_with(kTitleMark)) {
+      // A title ends the system before it: a complete one needs no blank line, an unfinished one
+      // is short of equations. Either way the title begins the next system.
+      if (state_ == State::InTask) EndTask(number);
+      BeginTask(number, line.substr(kTitleMark.size()));
+      return;
+    }
+    switch (state_) {
+      // What follows an error is passed over up to the next system.
+      case State::Skipping: return;
+      // Only a blank line lets equations begin a system of their own: right after a complete
+      // system they are one equation too many, as a mistyped system most likely has.
+      case State::Complete: {
         const std::string n = Number(n_);
         Fail(number, Joined({"Gleichung zu viel: das System hat ", n, " Variable, also ", n,
                              " Gleichungen (one equation too many: the system has ", n,
                              " variables, so ", n, " equations)"}));
-      }
-      return;
-    }
-    if (state_ != State::InTask) {
-      if (!titleLine) {
-        Fail(number,
-             "\"Titel:\" erwartet, eine Aufgabe beginnt mit ihrem Titel (\"Titel:\" "
-             "expected: a system starts with its title)");
         return;
       }
-      BeginTask(number, line.substr(kTitleMark.size()));
-      return;
-    }
-    if (titleLine) {
-      MissingBlankLine(number);
-      return;
+      case State::BetweenTasks: StartTask(number, std::string()); break;
+      case State::InTask: break;
     }
     Equation(number, line);
   }
@@ -175,21 +180,20 @@ class TextReader {
  private:
   enum class State { BetweenTasks, InTask, Complete, Skipping };
 
-  void MissingBlankLine(std::int64_t line) {
-    Fail(line,
-         "Leerzeile vor der nächsten Aufgabe fehlt (a blank line must end the system "
-         "before the next title)");
-  }
-
   void BeginTask(std::int64_t line, std::string_view text) {
     // The one blank behind the mark is the form's own; any further blank belongs to the title.
-    if (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    if (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
     std::string title;
     std::string message;
     if (!TitleFromText(text, title, message)) {
       Fail(line, message);
       return;
     }
+    StartTask(line, title);
+  }
+
+  // A system begins at `line`, its title line or, without a title, its first equation.
+  void StartTask(std::int64_t line, const std::string& title) {
     task_ = TextTask{MakeTaskRecord(0, title, Matrix{}), line};
     n_ = 0;
     rows_ = 0;
@@ -199,21 +203,26 @@ class TextReader {
   void Equation(std::int64_t line, std::string_view text) {
     const std::vector<std::string_view> fields = Fields(text);
     const auto count = static_cast<long long>(fields.size());
+    // One value where an equation has three at least: most likely values written with blanks
+    // between them, which the entry field's rule joins into one number.
+    const std::string_view hint = count == 1 ? kSeparatorHint : std::string_view();
     if (n_ == 0) {
       if (count - 1 < kMinVariables || count - 1 > kMaxVariables) {
-        Fail(line, Joined({Values(count, false),
-                           ": eine Gleichung hat 2 bis 9 Koeffizienten und die rechte Seite, "
-                           "getrennt durch ; (",
-                           Values(count, true),
-                           ": an equation has 2 to 9 coefficients and the right-hand side, "
-                           "separated by ;)"}));
+        std::string message = Joined({Values(count, false),
+                                      ": eine Gleichung hat 2 bis 9 Koeffizienten und die rechte "
+                                      "Seite, getrennt durch ; (",
+                                      Values(count, true),
+                                      ": an equation has 2 to 9 coefficients and the right-hand "
+                                      "side, separated by ;)"});
+        message += hint;
+        Fail(line, std::move(message));
         return;
       }
       n_ = static_cast<int>(count - 1);
     } else if (count != n_ + 1) {
       const std::string want = Number(n_ + 1);
       Fail(line, Joined({Values(count, false), " statt ", want, " (", Values(count, true),
-                         " instead of ", want, ")"}));
+                         " instead of ", want, ")", hint}));
       return;
     }
     const int row = rows_ + 1;
@@ -234,6 +243,7 @@ class TextReader {
     }
   }
 
+  // Pre: the system begun is unfinished; `line` is where its next equation was wanted.
   void EndTask(std::int64_t line) {
     state_ = State::BetweenTasks;
     if (n_ == 0) {

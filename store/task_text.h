@@ -1,12 +1,17 @@
 #pragma once
 // The task store's text form: systems written and read as UTF-8 text, for a shell, an editor or
-// version control. One system is a title line and one line per equation; a blank line ends it:
+// version control. One system is a title line and one line per equation, and a blank line ends
+// it, as --export writes it:
 //
 //   # comment                   a line whose first character other than blanks is '#'
 //   Titel: Beispiel             the title: what follows "Titel:" and one blank, up to 32
 //                               characters of code page 437
 //   2; 1; 3                     an equation: its n coefficients and its right-hand side,
 //   1; 3; 5                     separated by ';'; a '#' starts a comment up to the line end
+//
+// Read, the form forgives what a script leaves out: a system at the start of the text or after a
+// blank line may begin with its first equation (its title is then empty), and a title line right
+// after a complete system begins the next one without the blank line. A tab is a blank.
 //
 // The first equation's values give n (2 to 9), and the system has n equations of n + 1 values
 // each. Every value is read as the entry field reads a typed line (blanks removed, the first comma
@@ -25,7 +30,7 @@
 namespace merko {
 
 // One system read from a text: its record as a save makes it (every cell outside the system 0)
-// and the line of its title.
+// and the line of its title, or of its first equation when it has none.
 struct TextTask {
   TaskRecord Record;
   std::int64_t Line = 0;
@@ -45,9 +50,11 @@ inline constexpr std::size_t kMaxTextLine = std::size_t{64} * 1024;
 // over as soon as its last equation is read, and each error as soon as it is found, in the order
 // of the lines. A line ending may be "\r\n", and a byte order mark may lead. After an error the
 // rest of its system is passed over up to the next blank line or title, so that each error found
-// is one of its own; the systems without an error are read all the same. A line after a complete
-// system that is neither blank nor a comment is an error of its own. A NUL byte, or bytes that
-// are not UTF-8, make the text no text: one error at that line, and nothing after it is read.
+// is one of its own; the systems without an error are read all the same. A line of values right
+// after a complete system is an error of its own (one equation too many). A title line that ends
+// an unfinished system is the line of that system's error, and of its own title's when it has one:
+// the one place where two errors share a line. A NUL byte, or bytes that are not UTF-8, make the
+// text no text: one error at that line, and nothing after it is read.
 class TaskTextReader {
  public:
   using SystemRead = std::function<void(const TextTask&)>;

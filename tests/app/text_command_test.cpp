@@ -162,7 +162,7 @@ TEST_F(TextCommandTest, ExportWritesTheTextForm) {
   EXPECT_EQ(out.Status, 0);
   EXPECT_EQ(out.Out,
             "Titel: Beispiel\n2; 1; 3\n-0.1; 1E-7; 1234.5\n\n"
-            "Titel: Ä☺\n2; 1; 3\n-0.1; 1E-7; 1234.5\n");
+            "Titel: Ä☺\n2; 1; 3\n-0.1; 1E-7; 1234.5\n\n");
 }
 
 // A foreign record that is no system is left out and named; the others are written.
@@ -349,12 +349,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "\n# " + std::string(64 * 1024 - 2, '-') + "\r\n\nTitel: y\n1;2;3\n4;5\n",
                 "2: Zeile länger als 64 KiB (the line is longer than 64 KiB)\n"
                 "13: 2 Werte statt 3 (2 values instead of 3)\n"},
-        BadText{"NoTitle", "1; 2; 3\n4; 5; 6\n",
-                "1: \"Titel:\" erwartet, eine Aufgabe beginnt mit ihrem Titel (\"Titel:\" "
-                "expected: a system starts with its title)\n"},
+        // Only "Titel:" at the very start of a line is a title; else the line is an equation.
         BadText{"TitleIndented", " Titel: x\n1;2;3\n4;5;6\n",
-                "1: \"Titel:\" erwartet, eine Aufgabe beginnt mit ihrem Titel (\"Titel:\" "
-                "expected: a system starts with its title)\n"},
+                "1: 1 Wert: eine Gleichung hat 2 bis 9 Koeffizienten und die rechte Seite, "
+                "getrennt durch ; (1 value: an equation has 2 to 9 coefficients and the "
+                "right-hand side, separated by ;); Werte werden mit ; getrennt (values are "
+                "separated by ;)\n"},
         BadText{"OneVariable", "Titel: x\n1; 2\n",
                 "2: 2 Werte: eine Gleichung hat 2 bis 9 Koeffizienten und die rechte Seite, "
                 "getrennt durch ; (2 values: an equation has 2 to 9 coefficients and the "
@@ -366,15 +366,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadText{"BlanksForSeparators", "Titel: x\n1 2 3\n4 5 6\n",
                 "2: 1 Wert: eine Gleichung hat 2 bis 9 Koeffizienten und die rechte Seite, "
                 "getrennt durch ; (1 value: an equation has 2 to 9 coefficients and the "
-                "right-hand side, separated by ;)\n"},
+                "right-hand side, separated by ;); Werte werden mit ; getrennt (values are "
+                "separated by ;)\n"},
         BadText{"ValueMissing", "Titel: x\n1;2;3\n4;5\n",
                 "3: 2 Werte statt 3 (2 values instead of 3)\n"},
         BadText{"ValueTooMany", "Titel: x\n1;2;3\n# Kommentar\n4;5;6;7\n",
                 "4: 4 Werte statt 3 (4 values instead of 3)\n"},
         BadText{"NotANumber", "Titel: x\n1;2;3\n4;5x;6\n",
                 "3: Wert 2 ist keine Zahl (value 2 is not a number)\n"},
-        BadText{"EmptyValue", "Titel: x\n1;;3\n4;5;6\n",
-                "2: Wert 2 ist keine Zahl (value 2 is not a number)\n"},
+        BadText{"EmptyValue", "Titel: x\n1;;3\n4;5;6\n", "2: Wert 2 fehlt (value 2 is missing)\n"},
         BadText{"SecondComma", "Titel: x\n1;2,5,1;3\n4;5;6\n",
                 "2: Wert 2 ist keine Zahl (value 2 is not a number)\n"},
         BadText{"OutOfRange", "Titel: x\n1;2;3\n4;5;1,8E38\n",
@@ -390,9 +390,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadText{"EquationTooMany", "Titel: x\n1;2;3\n4;5;6\n7;8;9\n",
                 "4: Gleichung zu viel: das System hat 2 Variable, also 2 Gleichungen (one "
                 "equation too many: the system has 2 variables, so 2 equations)\n"},
-        BadText{"NoBlankBeforeTitle", kGood + kGood,
-                "4: Leerzeile vor der nächsten Aufgabe fehlt (a blank line must end the system "
-                "before the next title)\n"},
+        BadText{"TitleBeforeTheLastEquation", "Titel: x\n1;2;3\n" + kGood,
+                "3: Gleichung 2 von 2 fehlt (equation 2 of 2 is missing)\n"},
         // An error ends its system; the next one, after a blank line or at its title, is read
         // on its own.
         BadText{"EverySystemItsError",

@@ -79,7 +79,7 @@ TEST(TextCommandEndToEnd, TheProgramsOwnSavesComeBackByteForByte) {
   EXPECT_EQ(first.Out,
             "Titel: Übung 1\n0.1; -2.5; 1000.5\n1E-7; 3.14159265359; 1.7E38\n\n"
             "Titel:  zwei ═ \n0.333333333333; -123456789012; 1E-38; 7\n2; 0; -0.000001; 1.5\n"
-            "123; -0.5; 4250; 1E30\n");
+            "123; -0.5; 4250; 1E30\n\n");
   std::filesystem::copy_file(saved / "MERKO.DAT", empty / "original.dat");
   {
     std::ofstream text(empty / "aufgaben.txt", std::ios::binary);

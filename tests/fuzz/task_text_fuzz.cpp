@@ -3,10 +3,11 @@
 //
 // Properties on every input:
 // - Every error names a line of the text (1 to the number of lines), in order, with a message of
-//   printable UTF-8 that ends in its English bracket; no two errors share a line.
+//   printable UTF-8 that ends in its English bracket; two errors share a line only at a title
+//   line, the first being the unfinished system's before it.
 // - Every system read has 2 to 9 variables and a title of at most 32 characters, starts on a line
-//   of the text that begins with "Titel:", lies before the next system's line, and has 0 in every
-//   cell outside the system.
+//   of the text that begins with "Titel:", or, with an empty title, on any other line (its first
+//   equation), lies before the next system's line, and has 0 in every cell outside the system.
 // - A system read, written in the text form and read again, gives the same record byte for byte
 //   and no error, and its text written again is the same text.
 // - Read in pieces (of a size the input's length chooses), as --import and --solve read a pipe,
@@ -106,10 +107,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const merko::TaskText read = merko::ReadTaskText(text);
 
   int previous = 0;
+  std::string_view previousMessage;
   for (const merko::TextError& error : read.Errors) {
     Check(error.Line >= 1 && error.Line <= lineCount, "an error names a line of the text");
-    Check(error.Line > previous, "errors come in line order, one a line");
+    Check(error.Line >= previous, "errors come in line order");
+    if (error.Line == previous) {
+      const bool unfinished = previousMessage.starts_with("Aufgabe ohne Gleichung") ||
+                              (previousMessage.starts_with("Gleichung ") &&
+                               previousMessage.find(" fehlt (") != std::string_view::npos);
+      Check(unfinished && lines[static_cast<std::size_t>(error.Line - 1)].starts_with("Titel:"),
+            "two errors share only a title line that ends an unfinished system", error.Message);
+    }
     previous = error.Line;
+    previousMessage = error.Message;
     Check(PrintableUtf8(error.Message), "a message is printable UTF-8", error.Message);
     Check(!error.Message.empty() && error.Message.back() == ')', "a message ends in English",
           error.Message);
@@ -121,7 +131,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     previous = task.Line;
     std::string_view titleLine = lines[static_cast<std::size_t>(task.Line - 1)];
     if (task.Line == 1 && titleLine.starts_with("\xEF\xBB\xBF")) titleLine.remove_prefix(3);
-    Check(titleLine.starts_with("Titel:"), "a system starts at its title line");
+    Check(titleLine.starts_with("Titel:") || task.Record.TitleLength == 0,
+          "a system starts at its title line, or has none");
     CheckRecord(task.Record);
 
     const std::string written = merko::TaskTextOf(task.Record);

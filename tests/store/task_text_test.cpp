@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,123 @@ TEST(TaskTextReader, GivesUpATextThatIsNoText) {
     EXPECT_EQ(errors, std::vector<std::string>{"7"});
   }
 }
+
+// One text as the reader takes it: the systems (title and line) and the errors (line and
+// message) it gives.
+struct TextCase {
+  const char* Name;
+  std::string Text;
+  std::vector<std::string> Systems;
+  std::vector<std::string> Errors;
+};
+
+void PrintTo(const TextCase& c, std::ostream* out) { *out << c.Name; }
+
+class TaskTextTable : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(TaskTextTable, GivesItsSystemsAndErrors) {
+  const TextCase& c = GetParam();
+  const Read read = InPieces(c.Text, c.Text.size() + 1);
+  EXPECT_EQ(read.Systems, c.Systems);
+  EXPECT_EQ(read.Errors, c.Errors);
+}
+
+const std::string kAfterTitle = "Titel: a\n1;2;3\n4;5;6\n";
+const std::string kSeparatorHint = "; Werte werden mit ; getrennt (values are separated by ;)";
+const std::string kOneValueFirst =
+    "1 Wert: eine Gleichung hat 2 bis 9 Koeffizienten und die rechte Seite, getrennt durch ; (1 "
+    "value: an equation has 2 to 9 coefficients and the right-hand side, separated by ;)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Forgiving, TaskTextTable,
+    ::testing::Values(
+        // A system without a title begins with its first equation, at the start of the text or
+        // after a blank line, and its line is that equation's.
+        TextCase{"UntitledAtTheStart", "1;2;3\n4;5;6\n", {"@1"}, {}},
+        TextCase{"UntitledAfterComments", "# Blatt 1\n\n# a\n1;2;3\n4;5;6\n", {"@4"}, {}},
+        TextCase{"UntitledAfterATitledOne",
+                 kAfterTitle + "\n1;2;3;4\n1;1;1;1\n2;2;2;2\n",
+                 {"a@1", "@5"},
+                 {}},
+        // A title right after a complete system begins the next one: exports joined with cat,
+        // and systems written one after another.
+        TextCase{"TitleRightAfterASystem",
+                 kAfterTitle + "Titel: b\n1;2;3\n4;5;6\nTitel: c\n1;2;3\n4;5;6\n",
+                 {"a@1", "b@4", "c@7"},
+                 {}},
+        TextCase{"TitleRightAfterAnUntitledOne",
+                 "1;2;3\n4;5;6\nTitel: b\n1;2;3\n4;5;6\n",
+                 {"@1", "b@3"},
+                 {}},
+        TextCase{"TabsAsBlanks",
+                 "Titel:\tt\n\t1\t;\t2\t;3\t# x\n4\t000,5;5;6\n\t\n1;2;3\n4;5;6\n",
+                 {"t@1", "@5"},
+                 {}},
+        // Values right after a complete system are one equation too many, not a system of their
+        // own: a blank line keeps a mistyped system from passing as two.
+        TextCase{"EquationRightAfterAnUntitledOne",
+                 "1;2;3\n4;5;6\n7;8;9\n1;2;3\n\n1;2;3\n4;5;6\n",
+                 {"@1", "@6"},
+                 {"3: Gleichung zu viel: das System hat 2 Variable, also 2 Gleichungen (one "
+                  "equation too many: the system has 2 variables, so 2 equations)"}},
+        // A title that ends an unfinished system is where that system's error is; it begins the
+        // next system all the same, and is the line of its own error too when it has one.
+        TextCase{"TitleEndsAnUnfinishedSystem",
+                 "Titel: a\n1;2;3\nTitel: b\n1;2;3\n4;5;6\n",
+                 {"b@3"},
+                 {"3: Gleichung 2 von 2 fehlt (equation 2 of 2 is missing)"}},
+        TextCase{"TitleEndsASystemWithoutEquations",
+                 "Titel: a\nTitel: b\n1;2;3\n4;5;6\n",
+                 {"b@2"},
+                 {"2: Aufgabe ohne Gleichung (a system without equations)"}},
+        TextCase{
+            "TwoErrorsAtOneTitle",
+            "1;2;3\nTitel: " + std::string(33, 'x') + "\n1;2;3\n4;5;6\nTitel: c\n1;2;3\n4;5;6\n",
+            {"c@5"},
+            {"2: Gleichung 2 von 2 fehlt (equation 2 of 2 is missing)",
+             "2: Titel hat 33 Zeichen, höchstens 32 (the title has 33 characters, at most 32)"}},
+        // After an error its system is passed over up to a blank line or a title; an untitled
+        // system after the blank line is read.
+        TextCase{"AfterAnErrorUpToTheBlankLine",
+                 "1;x;3\n4;5;6\n7;8;9\n\n1;2;3\n4;5;6\n",
+                 {"@5"},
+                 {"1: Wert 2 ist keine Zahl (value 2 is not a number)"}},
+        // A missing value is called so, wherever it stands; blanks and tabs alone are none.
+        TextCase{
+            "TrailingSeparator", "1;2;3;\n4;5;6;\n", {}, {"1: Wert 4 fehlt (value 4 is missing)"}},
+        TextCase{
+            "EmptyValue", "Titel: a\n1;2;3\n4;;6\n", {}, {"3: Wert 2 fehlt (value 2 is missing)"}},
+        TextCase{"BlankValue", "1; \t ;3\n4;5;6\n", {}, {"1: Wert 2 fehlt (value 2 is missing)"}},
+        TextCase{"ValueBeforeAComment",
+                 "1;2;  # Kommentar\n",
+                 {},
+                 {"1: Wert 3 fehlt (value 3 is missing)"}},
+        // A line of one value, where three at least are wanted, gets the hint at the separator:
+        // as the first line of a system and as a later one, with blanks or tabs between.
+        TextCase{"BlanksForSeparatorsFirstLine",
+                 "2 1 3\n1 3 5\n",
+                 {},
+                 {"1: " + kOneValueFirst + kSeparatorHint}},
+        TextCase{"TabsForSeparatorsAfterATitle",
+                 "Titel: a\n2\t1\t3\n",
+                 {},
+                 {"2: " + kOneValueFirst + kSeparatorHint}},
+        TextCase{"OneValueInALaterLine",
+                 "1;2;3\n4 5 6\n",
+                 {},
+                 {"2: 1 Wert statt 3 (1 value instead of 3)" + kSeparatorHint}},
+        TextCase{"AWordAsTheFirstLine",
+                 "Beispiel\n1;2;3\n4;5;6\n",
+                 {},
+                 {"1: " + kOneValueFirst + kSeparatorHint}},
+        // Two values are no blanks for separators: no hint.
+        TextCase{"TwoValues",
+                 "1;2\n",
+                 {},
+                 {"1: 2 Werte: eine Gleichung hat 2 bis 9 Koeffizienten und die rechte Seite, "
+                  "getrennt durch ; (2 values: an equation has 2 to 9 coefficients and the "
+                  "right-hand side, separated by ;)"}}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace
 }  // namespace merko
