@@ -3,12 +3,12 @@
 #include <csignal>
 #include <cstdio>
 
-#include "app/command_line.h"
 #include "app/program.h"
 #include "console/console.h"
 #include "platform/ncurses_terminal.h"
 #include "platform/system_printer.h"
 #include "platform/terminal_fitness.h"
+#include "shell/command_line.h"
 
 int main(int argc, char** argv) {
   // A write past a file-size limit fails with EFBIG and takes its command's failure path, which

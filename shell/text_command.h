@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/shell_lock_wait.h"
+#include "shell/shell_lock_wait.h"
 #include "solver/report_settings.h"
 
 namespace merko {

@@ -1,4 +1,4 @@
-#include "app/escaped_text.h"
+#include "shell/escaped_text.h"
 
 #include "console/utf8.h"
 

@@ -1,7 +1,7 @@
 // The task file from the shell: listed, written out as text and read back from text. Every stored
 // system survives the way out and back byte for byte; a text with any error stores nothing.
 
-#include "app/text_command.h"
+#include "shell/text_command.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
-#include "app/text_command.h"
+#include "shell/text_command.h"
 
 #include <string_view>
 
-#include "app/escaped_text.h"
-#include "app/failure_text.h"
-#include "app/solve_text.h"
-#include "app/task_text_files.h"
 #include "console/io_error.h"
+#include "shell/escaped_text.h"
+#include "shell/failure_text.h"
+#include "shell/solve_text.h"
+#include "shell/task_text_files.h"
 #include "store/record_file.h"
 #include "store/task_file.h"
 #include "store/task_import.h"

@@ -1,9 +1,8 @@
-#include "app/solve_text.h"
+#include "shell/solve_text.h"
 
 #include <cstdint>
 #include <string_view>
 
-#include "app/task_text_files.h"
 #include "console/console.h"
 #include "console/cp437.h"
 #include "console/io_error.h"
@@ -11,6 +10,7 @@
 #include "console/report_channel.h"
 #include "console/silent_terminal.h"
 #include "console/utf8.h"
+#include "shell/task_text_files.h"
 #include "solver/report.h"
 #include "solver/solve.h"
 
