@@ -89,8 +89,7 @@ int SolveTexts(const std::vector<std::string>& texts, int decimals, bool trace,
         return written;
       });
   if (!written || std::fflush(streams.Out) != 0 || std::ferror(streams.Out) != 0) {
-    std::fwrite(kCannotWriteOutput.data(), 1, kCannotWriteOutput.size(), streams.Err);
-    return kBadDataStatus;
+    return SayOutputFailed(streams.Err);
   }
   return sound && !overflow ? 0 : kBadDataStatus;
 }

@@ -75,14 +75,16 @@ TaskFileRecords ReadTaskFile(const std::string& taskFileName, std::FILE* err, in
 }
 
 int Finished(Output& out, bool sound, std::FILE* err) {
-  if (!out.Finish()) {
-    Say(err, kCannotWriteOutput);
-    return kBadDataStatus;
-  }
+  if (!out.Finish()) return SayOutputFailed(err);
   return sound ? 0 : kBadDataStatus;
 }
 
 }  // namespace
+
+int SayOutputFailed(std::FILE* err) {
+  Say(err, kCannotWriteOutput);
+  return kOutputFailedStatus;
+}
 
 int ListTasks(const std::string& taskFileName, TextStreams streams, int waitSeconds,
               WaitClock& clock) {
