@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "numeric/format_real.h"
+#include "shell/escaped_text.h"
 
 namespace merko {
 namespace {
@@ -163,9 +164,11 @@ constexpr std::string_view kNoTerminalOutput =
     "merko: Standardausgabe ist kein Terminal (standard output is not a terminal)\n";
 
 // The argument as the message shows it: whatever was typed, no byte of it reaches the terminal
-// as a control code; everything outside printable ASCII is written as \xNN.
+// as a control code. Unlike EscapedText, which shows a file name's umlauts as they stand, every
+// byte outside printable ASCII is written as \xNN, and the argument stands in quotes with its
+// quote escaped: a mistyped option is named byte for byte, so that a look-alike character or a
+// stray byte shows for what it is.
 std::string Quoted(std::string_view argument) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string text = "\"";
   for (char c : argument) {
     auto byte = static_cast<unsigned char>(c);
@@ -175,9 +178,7 @@ std::string Quoted(std::string_view argument) {
       text += '\\';
       text += c;
     } else {
-      text += "\\x";
-      text += kHex[byte >> 4];
-      text += kHex[byte & 0x0F];
+      AppendEscapedByte(text, byte);
     }
   }
   return text += '"';

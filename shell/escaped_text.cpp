@@ -5,40 +5,35 @@
 namespace merko {
 namespace {
 
-void AppendHex(std::string& out, unsigned char byte) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  out += "\\x";
-  out += kHex[byte >> 4];
-  out += kHex[byte & 0x0F];
-}
-
 bool Printable(char32_t ch) { return ch >= 0x20 && ch != 0x7F && (ch < 0x80 || ch > 0x9F); }
 
 }  // namespace
 
 std::string EscapedText(std::string_view text) {
   std::string out;
-  Utf8Decoder decoder;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const std::size_t start = i;
-    Utf8Decoder::Step step = decoder.Start(static_cast<unsigned char>(text[i++]));
-    while (step == Utf8Decoder::Step::More && i < text.size()) {
-      step = decoder.Next(static_cast<unsigned char>(text[i]));
-      if (step == Utf8Decoder::Step::Invalid) break;
-      ++i;
-    }
-    if (step == Utf8Decoder::Step::Done && decoder.Character() == '\\') {
+  for (std::size_t i = 0; i < text.size();) {
+    const Utf8Character next = NextCharacter(text, i);
+    if (next.Whole && next.Character == '\\') {
       out += "\\\\";
-    } else if (step == Utf8Decoder::Step::Done && Printable(decoder.Character())) {
-      out.append(text.substr(start, i - start));
+    } else if (next.Whole && Printable(next.Character)) {
+      out.append(text.substr(i, next.Size));
     } else {
       // Each byte of what is no printable character; a byte that cut a sequence short begins
       // the next.
-      for (std::size_t b = start; b < i; ++b) AppendHex(out, static_cast<unsigned char>(text[b]));
+      for (std::size_t b = i; b < i + next.Size; ++b) {
+        AppendEscapedByte(out, static_cast<unsigned char>(text[b]));
+      }
     }
+    i += next.Size;
   }
   return out;
+}
+
+void AppendEscapedByte(std::string& out, unsigned char byte) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  out += "\\x";
+  out += kHex[byte >> 4];
+  out += kHex[byte & 0x0F];
 }
 
 }  // namespace merko
