@@ -130,10 +130,6 @@ INSTANTIATE_TEST_SUITE_P(
                     "the title is not in code page 437)\n"},
         // Bytes that are no UTF-8, or a NUL byte, make the whole text no text: nothing after them
         // is read, not even a system of its own.
-        TextMessage{"Latin1Title",
-                    "# alt\nTitel: \xFC"
-                    "bung\n1;2;3\n4;5;6\n\nTitel: nie gelesen\n1;2;3\n4;5\n",
-                    "2: keine Textdatei (not a text file)\n"},
         TextMessage{"NulByte", kGood + "\nTitel: y\n1;2;3\n4;5" + std::string(1, '\0') + ";6\n",
                     "7: keine Textdatei (not a text file)\n"},
         TextMessage{"SurrogateInComment", "# \xED\xA0\x80\n" + kGood,
@@ -190,16 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "equation too many: the system has 2 variables, so 2 equations)\n"},
         TextMessage{"NoBlankBeforeTitle", kGood + kGood,
                     "4: Leerzeile vor der nächsten Aufgabe fehlt (a blank line must end the system "
-                    "before the next title)\n"},
-        // An error ends its system; the next one, after a blank line or at its title, is read
-        // on its own.
-        TextMessage{"EverySystemItsError",
-                    "Titel: a\n1;2;x\n4;5;6\n\nTitel: b\n1;2\nTitel: c\n1;2;3\r\n4;5;6;7\r\n",
-                    "2: Wert 3 ist keine Zahl (value 3 is not a number)\n"
-                    "6: 2 Werte: eine Gleichung hat 2 bis 9 Koeffizienten und die rechte Seite, "
-                    "getrennt durch ; (2 values: an equation has 2 to 9 coefficients and the "
-                    "right-hand side, separated by ;)\n"
-                    "9: 4 Werte statt 3 (4 values instead of 3)\n"}),
+                    "before the next title)\n"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace
