@@ -65,36 +65,38 @@ int Cp437FromGlyph(char32_t ch) {
 
 std::string Cp437FromUtf8(std::string_view utf8) {
   std::string out;
-  Utf8Decoder decoder;
-  std::size_t i = 0;
-  while (i < utf8.size()) {
-    Utf8Decoder::Step step = decoder.Start(static_cast<unsigned char>(utf8[i++]));
-    while (step == Utf8Decoder::Step::More && i < utf8.size()) {
-      step = decoder.Next(static_cast<unsigned char>(utf8[i]));
-      // A byte that cannot continue the character begins the next one.
-      if (step == Utf8Decoder::Step::Invalid) break;
-      ++i;
-    }
+  for (std::size_t i = 0; i < utf8.size();) {
+    const Utf8Character next = NextCharacter(utf8, i);
     int code = -1;
-    if (step == Utf8Decoder::Step::Done) {
-      const char32_t ch = decoder.Character();
-      code = ch < 0x80 ? static_cast<int>(ch) : UnicodeToCp437(ch);
+    if (next.Whole) {
+      code =
+          next.Character < 0x80 ? static_cast<int>(next.Character) : UnicodeToCp437(next.Character);
     }
     out += static_cast<char>(code < 0 ? '?' : code);
+    i += next.Size;
   }
   return out;
 }
 
-std::string PrintableText(std::string_view cp437) {
+std::string PrintableText(std::string_view cp437, Controls controls) {
   std::string out;
   out.reserve(cp437.size());
-  for (char c : cp437) {
-    auto code = static_cast<std::uint8_t>(c);
-    if (code < 32) {
+  for (std::size_t i = 0; i < cp437.size(); ++i) {
+    const char c = cp437[i];
+    const auto code = static_cast<std::uint8_t>(c);
+    if (controls == Controls::Raw && code < 32) {
       out += c;
-    } else {
-      AppendUtf8(out, Cp437ToUnicode(code));
+      continue;
     }
+    if (controls == Controls::TextFile) {
+      const bool lineEnd = code == '\r' && i + 1 < cp437.size() && cp437[i + 1] == '\n';
+      if (code == cp437::kBell || lineEnd) continue;
+      if (code == '\n') {
+        out += c;
+        continue;
+      }
+    }
+    AppendUtf8(out, Cp437ToUnicode(code));
   }
   return out;
 }

@@ -39,10 +39,20 @@ inline constexpr std::uint8_t kDoubleHorizontal = 205;  // ═
 inline constexpr std::uint8_t kTopLeft = 218;           // ┌
 }  // namespace cp437
 
-// The text of a report as the spooler takes it: UTF-8, code page 437's box characters and
-// umlauts as their Unicode characters; line ends (13, 10) and the other control codes the
-// program writes (the bell, 7) pass as they are.
-[[nodiscard]] std::string PrintableText(std::string_view cp437);
+// How PrintableText passes the control codes on.
+enum class Controls {
+  // As they are: the line ends (13, 10) and the other codes the program writes (the bell, 7).
+  Raw,
+  // As a text file has them, so that none reaches a terminal: a line end "\n", the carriage
+  // return before it gone, the bell gone (a sound, on paper nothing), and any other code shown
+  // as its glyph.
+  TextFile,
+};
+
+// The text of a report as the spooler takes it, or as a text file holds it: UTF-8, code page
+// 437's box characters and umlauts as their Unicode characters, the control codes as `controls`
+// says.
+[[nodiscard]] std::string PrintableText(std::string_view cp437, Controls controls = Controls::Raw);
 
 // "Lösung"_cp437 is the CP437 byte string of a UTF-8 literal.
 inline std::string operator""_cp437(const char* text, std::size_t length) {

@@ -38,6 +38,19 @@ Utf8Decoder::Step Utf8Decoder::Next(std::uint8_t byte) {
   return --missing_ == 0 ? Step::Done : Step::More;
 }
 
+Utf8Character NextCharacter(std::string_view text, std::size_t at) {
+  Utf8Decoder decoder;
+  std::size_t end = at;
+  Utf8Decoder::Step step = decoder.Start(static_cast<std::uint8_t>(text[end++]));
+  while (step == Utf8Decoder::Step::More && end < text.size()) {
+    step = decoder.Next(static_cast<std::uint8_t>(text[end]));
+    if (step == Utf8Decoder::Step::Invalid) break;
+    ++end;
+  }
+  const bool whole = step == Utf8Decoder::Step::Done;
+  return {whole, whole ? decoder.Character() : char32_t{0}, end - at};
+}
+
 void AppendUtf8(std::string& out, char32_t ch) {
   if (ch < 0x80) {
     out += static_cast<char>(ch);

@@ -2,8 +2,10 @@
 // UTF-8, read strictly: the one decoder for the program's own texts and for what the keyboard
 // sends; and the one encoder for what goes to the terminal and the printer.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace merko {
 
@@ -31,6 +33,18 @@ class Utf8Decoder {
   std::uint8_t low_ = 0x80;
   std::uint8_t high_ = 0xBF;
 };
+
+// One step of a walk over a string as UTF-8.
+struct Utf8Character {
+  bool Whole = false;      // the bytes are one character, by Utf8Decoder
+  char32_t Character = 0;  // when Whole
+  // The bytes taken, at least 1. When not Whole: a lead byte and the continuation bytes that fit
+  // it; a byte that cannot continue the character is left to begin the next one.
+  std::size_t Size = 1;
+};
+
+// The character of `text` that starts at `at`. Pre: at < text.size().
+[[nodiscard]] Utf8Character NextCharacter(std::string_view text, std::size_t at);
 
 // Appends the UTF-8 encoding of one code point.
 void AppendUtf8(std::string& out, char32_t ch);

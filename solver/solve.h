@@ -15,6 +15,9 @@ namespace merko {
 
 // What a solve whose result lies beyond the six-byte range says instead of a report (UTF-8).
 inline constexpr std::string_view kOverflowText = "Zahlenbereich überschritten !";
+// Its English, where a message gives both.
+inline constexpr std::string_view kOverflowGloss =
+    "the result is beyond the range of the six-byte reals";
 
 struct SolveResult {
   std::int16_t VarCount = 0;

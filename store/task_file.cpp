@@ -91,7 +91,7 @@ TaskFileExtent MeasureTasks(RecordFile& taskFile) {
 }
 
 void PrepareTaskFile(RecordFile& taskFile) {
-  taskFile.Assign("MERKO.Dat");
+  taskFile.Assign(kTaskFileSpelling);
   taskFile.Open();
   int code = TakeIoResult();
   if (code == FileNotFound) {
@@ -102,7 +102,7 @@ void PrepareTaskFile(RecordFile& taskFile) {
     // The new name is on the disk before the program goes on as though the file were there.
     taskFile.FlushDirectory();
     CheckIo(places::kFlushDirectoryAtStart);
-    taskFile.Assign("MERKO.Dat");
+    taskFile.Assign(kTaskFileSpelling);
   } else if (code != 0) {
     // There, but not to be opened now (access denied, a directory in its place …): its tasks
     // must not be lost by creating it anew. The commands report what they cannot do.

@@ -14,6 +14,9 @@
 namespace merko {
 
 inline constexpr const char* kTaskFileName = "MERKO.DAT";
+// The name the task file is looked for by. Names are matched without regard to letter case, so
+// every spelling of an existing file is found by it; a new file gets kTaskFileName.
+inline constexpr const char* kTaskFileSpelling = "MERKO.Dat";
 inline constexpr const char* kTempFileName = "MERKO.TMP";
 // The list shows this many records before it asks for a number.
 inline constexpr int kPageRecords = 18;

@@ -113,4 +113,14 @@ AllOrNothing AppendAllOrNothing(RecordFile& taskFile, std::span<const std::uint8
   return Ended(taskFile, failure.Code, count);
 }
 
+void ImportBlock::Add(const TaskRecord& record) {
+  if (++count_ > kMaxTasks) return;
+  const TaskRecordBytes bytes = Encode(record);
+  bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+}
+
+AllOrNothing AppendAllOrNothing(RecordFile& taskFile, const ImportBlock& block, LockWait* wait) {
+  return AppendAllOrNothing(taskFile, block.Bytes(), block.Count(), wait);
+}
+
 }  // namespace merko

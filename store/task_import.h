@@ -7,8 +7,10 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "store/record_file.h"
+#include "store/task_record.h"
 
 namespace merko {
 
@@ -35,5 +37,23 @@ struct AllOrNothing {
 [[nodiscard]] AllOrNothing AppendAllOrNothing(RecordFile& taskFile,
                                               std::span<const std::uint8_t> block,
                                               std::int64_t adding, LockWait* wait = nullptr);
+
+// The records of an import, gathered as its texts are read: encoded and kept up to the most tasks
+// a file may hold, past that only counted, so that a text of endless systems is never held whole.
+class ImportBlock {
+ public:
+  void Add(const TaskRecord& record);
+  [[nodiscard]] std::int64_t Count() const { return count_; }
+  // Pre: Count() <= kMaxTasks, or the bytes are not looked at.
+  [[nodiscard]] std::span<const std::uint8_t> Bytes() const { return bytes_; }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+  std::int64_t count_ = 0;
+};
+
+// The block's records appended as the call above appends them.
+[[nodiscard]] AllOrNothing AppendAllOrNothing(RecordFile& taskFile, const ImportBlock& block,
+                                              LockWait* wait = nullptr);
 
 }  // namespace merko

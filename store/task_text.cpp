@@ -64,20 +64,16 @@ std::string CodePoint(char32_t ch) {
 // The title's characters in code page 437, or the message why the text cannot be one.
 bool TitleFromText(std::string_view text, std::string& title, std::string& message) {
   title.clear();
-  Utf8Decoder decoder;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    Utf8Decoder::Step step = decoder.Start(static_cast<unsigned char>(text[i++]));
-    while (step == Utf8Decoder::Step::More && i < text.size()) {
-      step = decoder.Next(static_cast<unsigned char>(text[i++]));
-    }
-    if (step != Utf8Decoder::Step::Done) {
+  for (std::size_t i = 0; i < text.size();) {
+    const Utf8Character next = NextCharacter(text, i);
+    i += next.Size;
+    if (!next.Whole) {
       message = "Titel ist kein gültiges UTF-8 (the title is not valid UTF-8)";
       return false;
     }
-    const int code = Cp437FromGlyph(decoder.Character());
+    const int code = Cp437FromGlyph(next.Character);
     if (code < 0) {
-      const std::string point = CodePoint(decoder.Character());
+      const std::string point = CodePoint(next.Character);
       message = Joined({"Zeichen ", point, " im Titel gibt es in Codepage 437 nicht (character ",
                         point, " of the title is not in code page 437)"});
       return false;

@@ -3,7 +3,7 @@
 file(GLOB_RECURSE merko_headers CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}
      ${CMAKE_SOURCE_DIR}/app/*.h ${CMAKE_SOURCE_DIR}/console/*.h ${CMAKE_SOURCE_DIR}/matrix/*.h
      ${CMAKE_SOURCE_DIR}/store/*.h ${CMAKE_SOURCE_DIR}/solver/*.h ${CMAKE_SOURCE_DIR}/numeric/*.h
-     ${CMAKE_SOURCE_DIR}/platform/*.h ${CMAKE_SOURCE_DIR}/tests/*.h ${CMAKE_SOURCE_DIR}/bench/*.h)
+     ${CMAKE_SOURCE_DIR}/platform/*.h ${CMAKE_SOURCE_DIR}/shell/*.h ${CMAKE_SOURCE_DIR}/tests/*.h ${CMAKE_SOURCE_DIR}/bench/*.h)
 set(header_units)
 foreach(header ${merko_headers})
   string(MAKE_C_IDENTIFIER ${header} unit)

@@ -39,7 +39,7 @@ printf "%s\n" "$out" | grep -v -E "^[0-9]+ (warning|error)s?( and [0-9]+ (warnin
 exit $rc'
 printf '%s\n' "${files[@]}" | grep '\.cpp$' | sort -t/ -k1,1r |
   xargs -P "$jobs" -n 1 bash -c "$tidy_unit" "$build" \
-    "^${root}/(app|console|matrix|store|solver|numeric|platform|tests|bench)/" \
+    "^${root}/(app|shell|console|matrix|store|solver|numeric|platform|tests|bench)/" \
     2>&1 | tee "$logs/tidy" || status=1
 wait "$compiler" || status=1
 

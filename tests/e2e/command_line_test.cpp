@@ -1,7 +1,7 @@
 // The program started from a shell with arguments, or without a terminal: it answers and ends
 // before it takes the screen, and it leaves no task file behind.
 
-#include "app/command_line.h"
+#include "shell/command_line.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

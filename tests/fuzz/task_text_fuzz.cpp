@@ -42,14 +42,10 @@ std::vector<std::string_view> Lines(std::string_view text) {
 }
 
 bool PrintableUtf8(std::string_view text) {
-  merko::Utf8Decoder decoder;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    auto step = decoder.Start(static_cast<unsigned char>(text[i++]));
-    while (step == merko::Utf8Decoder::Step::More && i < text.size()) {
-      step = decoder.Next(static_cast<unsigned char>(text[i++]));
-    }
-    if (step != merko::Utf8Decoder::Step::Done || decoder.Character() < 0x20) return false;
+  for (std::size_t i = 0; i < text.size();) {
+    const merko::Utf8Character next = merko::NextCharacter(text, i);
+    if (!next.Whole || next.Character < 0x20) return false;
+    i += next.Size;
   }
   return true;
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/text_command.h"
+#include "shell/text_command.h"
 
 namespace merko::testing {
 

@@ -1,4 +1,4 @@
-#include "app/shell_lock_wait.h"
+#include "shell/shell_lock_wait.h"
 
 #include <time.h>
 

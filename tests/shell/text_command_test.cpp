@@ -1,7 +1,7 @@
 // The task file from the shell: listed, written out as text and read back from text. Every stored
 // system survives the way out and back byte for byte; a text with any error stores nothing.
 
-#include "app/text_command.h"
+#include "shell/text_command.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -313,87 +313,16 @@ TEST_P(BadTextTest, IsReportedAndStoresNothing) {
   EXPECT_EQ(directory.Listing(), "bad.txt good.txt");
 }
 
-const std::string kTooLong = std::string(33, 'x');
-
 INSTANTIATE_TEST_SUITE_P(
     Table, BadTextTest,
     ::testing::Values(
-        BadText{
-            "TitleTooLong", "Titel: " + kTooLong + "\n1;2;3\n4;5;6\n",
-            "1: Titel hat 33 Zeichen, höchstens 32 (the title has 33 characters, at most 32)\n"},
-        BadText{
-            "TitleTooLongWithUmlauts", "\n\nTitel: " + std::string(30, 'x') + "äöü\n",
-            "3: Titel hat 33 Zeichen, höchstens 32 (the title has 33 characters, at most 32)\n"},
-        BadText{"EuroSign", "Titel: 5 €\n1;2;3\n4;5;6\n",
-                "1: Zeichen U+20AC im Titel gibt es in Codepage 437 nicht (character U+20AC of "
-                "the title is not in code page 437)\n"},
-        BadText{"TabInTitle", "Titel: a\tb\n1;2;3\n4;5;6\n",
-                "1: Zeichen U+0009 im Titel gibt es in Codepage 437 nicht (character U+0009 of "
-                "the title is not in code page 437)\n"},
-        // Bytes that are no UTF-8, or a NUL byte, make the whole text no text: nothing after them
-        // is read, not even a system of its own.
+        // What the reader says of a text (tests/store/task_text_test.cpp has every message), as
+        // the import reports it: each error on its own line after the text's name, and a text
+        // that is no text given up at once.
         BadText{"Latin1Title",
                 "# alt\nTitel: \xFC"
                 "bung\n1;2;3\n4;5;6\n\nTitel: nie gelesen\n1;2;3\n4;5\n",
                 "2: keine Textdatei (not a text file)\n"},
-        BadText{"NulByte", kGood + "\nTitel: y\n1;2;3\n4;5" + std::string(1, '\0') + ";6\n",
-                "7: keine Textdatei (not a text file)\n"},
-        BadText{"SurrogateInComment", "# \xED\xA0\x80\n" + kGood,
-                "1: keine Textdatei (not a text file)\n"},
-        BadText{"CharacterCutOffAtTheEnd", kGood + "# \xC3",
-                "4: keine Textdatei (not a text file)\n"},
-        // A line past 64 KiB is an error, whatever it holds, and its system is passed over; the
-        // next system is read. One of exactly 64 KiB, before its CR LF, is read.
-        BadText{"LineTooLong",
-                "Titel: x\n1;2;3" + std::string(64 * 1024 - 4, ' ') + "\n4;5;6\n\n" + kGood +
-                    "\n# " + std::string(64 * 1024 - 2, '-') + "\r\n\nTitel: y\n1;2;3\n4;5\n",
-                "2: Zeile länger als 64 KiB (the line is longer than 64 KiB)\n"
-                "13: 2 Werte statt 3 (2 values instead of 3)\n"},
-        // Only "Titel:" at the very start of a line is a title; else the line is an equation.
-        BadText{"TitleIndented", " Titel: x\n1;2;3\n4;5;6\n",
-                "1: 1 Wert: eine Gleichung hat 2 bis 9 Koeffizienten und die rechte Seite, "
-                "getrennt durch ; (1 value: an equation has 2 to 9 coefficients and the "
-                "right-hand side, separated by ;); Werte werden mit ; getrennt (values are "
-                "separated by ;)\n"},
-        BadText{"OneVariable", "Titel: x\n1; 2\n",
-                "2: 2 Werte: eine Gleichung hat 2 bis 9 Koeffizienten und die rechte Seite, "
-                "getrennt durch ; (2 values: an equation has 2 to 9 coefficients and the "
-                "right-hand side, separated by ;)\n"},
-        BadText{"TenVariables", "Titel: x\n1;2;3;4;5;6;7;8;9;10;11\n",
-                "2: 11 Werte: eine Gleichung hat 2 bis 9 Koeffizienten und die rechte Seite, "
-                "getrennt durch ; (11 values: an equation has 2 to 9 coefficients and the "
-                "right-hand side, separated by ;)\n"},
-        BadText{"BlanksForSeparators", "Titel: x\n1 2 3\n4 5 6\n",
-                "2: 1 Wert: eine Gleichung hat 2 bis 9 Koeffizienten und die rechte Seite, "
-                "getrennt durch ; (1 value: an equation has 2 to 9 coefficients and the "
-                "right-hand side, separated by ;); Werte werden mit ; getrennt (values are "
-                "separated by ;)\n"},
-        BadText{"ValueMissing", "Titel: x\n1;2;3\n4;5\n",
-                "3: 2 Werte statt 3 (2 values instead of 3)\n"},
-        BadText{"ValueTooMany", "Titel: x\n1;2;3\n# Kommentar\n4;5;6;7\n",
-                "4: 4 Werte statt 3 (4 values instead of 3)\n"},
-        BadText{"NotANumber", "Titel: x\n1;2;3\n4;5x;6\n",
-                "3: Wert 2 ist keine Zahl (value 2 is not a number)\n"},
-        BadText{"EmptyValue", "Titel: x\n1;;3\n4;5;6\n", "2: Wert 2 fehlt (value 2 is missing)\n"},
-        BadText{"SecondComma", "Titel: x\n1;2,5,1;3\n4;5;6\n",
-                "2: Wert 2 ist keine Zahl (value 2 is not a number)\n"},
-        BadText{"OutOfRange", "Titel: x\n1;2;3\n4;5;1,8E38\n",
-                "3: Wert 3 überschreitet den Zahlenbereich (value 3 is out of range)\n"},
-        BadText{"BeyondExtended", "Titel: x\n1;2;3\n-1E5000;5;6\n",
-                "3: Wert 1 ist keine Zahl (value 1 is not a number)\n"},
-        BadText{"EquationMissingAtEnd", "Titel: x\n1;2;3;4\n1;2;3;4\n",
-                "3: Gleichung 3 von 3 fehlt (equation 3 of 3 is missing)\n"},
-        BadText{"EquationMissingBeforeBlank", "Titel: x\n1;2;3\n\n" + kGood,
-                "3: Gleichung 2 von 2 fehlt (equation 2 of 2 is missing)\n"},
-        BadText{"NoEquation", "Titel: x\n# nichts\n\n" + kGood,
-                "3: Aufgabe ohne Gleichung (a system without equations)\n"},
-        BadText{"EquationTooMany", "Titel: x\n1;2;3\n4;5;6\n7;8;9\n",
-                "4: Gleichung zu viel: das System hat 2 Variable, also 2 Gleichungen (one "
-                "equation too many: the system has 2 variables, so 2 equations)\n"},
-        BadText{"TitleBeforeTheLastEquation", "Titel: x\n1;2;3\n" + kGood,
-                "3: Gleichung 2 von 2 fehlt (equation 2 of 2 is missing)\n"},
-        // An error ends its system; the next one, after a blank line or at its title, is read
-        // on its own.
         BadText{"EverySystemItsError",
                 "Titel: a\n1;2;x\n4;5;6\n\nTitel: b\n1;2\nTitel: c\n1;2;3\r\n4;5;6;7\r\n",
                 "2: Wert 3 ist keine Zahl (value 3 is not a number)\n"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/text_command.h"
+#include "shell/text_command.h"
 #include "store/task_text.h"
 
 namespace merko {

@@ -1,4 +1,4 @@
-#include "app/failure_text.h"
+#include "shell/failure_text.h"
 
 #include "console/io_error.h"
 

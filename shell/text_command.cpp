@@ -1,12 +1,12 @@
-#include "app/text_command.h"
+#include "shell/text_command.h"
 
 #include <string_view>
 
-#include "app/escaped_text.h"
-#include "app/failure_text.h"
-#include "app/solve_text.h"
-#include "app/task_text_files.h"
 #include "console/io_error.h"
+#include "shell/escaped_text.h"
+#include "shell/failure_text.h"
+#include "shell/solve_text.h"
+#include "shell/task_text_files.h"
 #include "store/record_file.h"
 #include "store/task_file.h"
 #include "store/task_import.h"
@@ -17,9 +17,6 @@ namespace {
 
 // Output is handed on in pieces of about this size, so that a large export is never held whole.
 constexpr std::size_t kOutputPiece = std::size_t{1} << 16;
-
-// The name the program finds the task file by; every spelling of it reaches the same file.
-constexpr const char* kTaskFileSpelling = "MERKO.Dat";
 
 // Standard error's line, after the file's name, when the task file ends in a torn tail.
 constexpr std::string_view kTornTailNote =
@@ -75,14 +72,16 @@ TaskFileRecords ReadTaskFile(const std::string& taskFileName, std::FILE* err, in
 }
 
 int Finished(Output& out, bool sound, std::FILE* err) {
-  if (!out.Finish()) {
-    Say(err, kCannotWriteOutput);
-    return kBadDataStatus;
-  }
+  if (!out.Finish()) return SayOutputFailed(err);
   return sound ? 0 : kBadDataStatus;
 }
 
 }  // namespace
+
+int SayOutputFailed(std::FILE* err) {
+  Say(err, kCannotWriteOutput);
+  return kOutputFailedStatus;
+}
 
 int ListTasks(const std::string& taskFileName, TextStreams streams, int waitSeconds,
               WaitClock& clock) {
@@ -135,22 +134,17 @@ int ExportTasks(const std::string& taskFileName, TextStreams streams, int waitSe
 
 int ImportTasks(const std::vector<std::string>& texts, TextStreams streams, int waitSeconds,
                 WaitClock& clock) {
-  // The records are kept up to the most the file may take; past that they are only counted.
-  std::vector<std::uint8_t> block;
-  std::int64_t adding = 0;
+  ImportBlock block;
   const bool sound = ReadTaskTexts(texts, streams, [&](const std::string&, const TextTask& task) {
-    if (++adding <= kMaxTasks) {
-      const TaskRecordBytes bytes = Encode(task.Record);
-      block.insert(block.end(), bytes.begin(), bytes.end());
-    }
+    block.Add(task.Record);
     return true;
   });
   if (!sound) return kBadDataStatus;
   // Nothing to store creates no task file.
-  if (adding == 0) return 0;
+  if (block.Count() == 0) return 0;
   RecordFile taskFile(kTaskRecordSize);
   ShellLockWait wait(streams.Err, kTaskFileName, waitSeconds, clock);
-  const AllOrNothing stored = AppendAllOrNothing(taskFile, block, adding, &wait);
+  const AllOrNothing stored = AppendAllOrNothing(taskFile, block, &wait);
   const std::string name = std::string("merko: ") + kTaskFileName + ": ";
   switch (stored.Code) {
     case 0: return 0;
@@ -160,7 +154,7 @@ int ImportTasks(const std::vector<std::string>& texts, TextStreams streams, int 
     case kStoppedBySignal: return kBadDataStatus;
     case kTooManyTasks: {
       const std::string count = std::to_string(stored.Count);
-      const std::string added = std::to_string(adding);
+      const std::string added = std::to_string(block.Count());
       const std::string most = std::to_string(kMaxTasks);
       Say(streams.Err, name + count + " Aufgaben und " + added + " neue sind mehr als " + most +
                            ", nichts gespeichert (" + count + " tasks and " + added +

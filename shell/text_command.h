@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/shell_lock_wait.h"
+#include "shell/shell_lock_wait.h"
 #include "solver/report_settings.h"
 
 namespace merko {
@@ -36,9 +36,14 @@ struct TextCommand {
 // The status of bad data, or of a read or write that failed.
 inline constexpr int kBadDataStatus = 1;
 
-// Standard error's line when standard output does not take what is written to it.
+// Standard error's line when standard output does not take what is written to it, and the
+// status the program then ends with.
 inline constexpr std::string_view kCannotWriteOutput =
     "merko: Ausgabe nicht möglich (cannot write standard output)\n";
+inline constexpr int kOutputFailedStatus = 1;
+
+// Writes that line to `err`; kOutputFailedStatus.
+[[nodiscard]] int SayOutputFailed(std::FILE* err);
 
 // The name "-" stands for standard input.
 inline constexpr const char* kStandardInputName = "-";

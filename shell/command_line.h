@@ -1,20 +1,19 @@
 #pragma once
-// What a start from the shell does before the screen or the task file is touched: the options
-// that answer and end at once, a usage error, and the refusal to run without a terminal.
+// A start from the shell, decided before the screen or the task file is touched: to the screen,
+// or to an end in the shell — an option that answers at once, a usage error, the refusal to run
+// without a terminal, or a text command — and that end run.
 
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
-#include "app/text_command.h"
+#include "shell/text_command.h"
 
 namespace merko {
 
 // The status of a usage error and of a start without a terminal, as shell tools have it.
 inline constexpr int kUsageErrorStatus = 2;
-// The text of an option could not be written to standard output.
-inline constexpr int kOutputFailedStatus = 1;
 
 // How the start goes on: to the screen, or to an end at once with these texts and this status.
 struct StartDecision {
@@ -31,12 +30,14 @@ struct StartDecision {
 // The line of --version.
 [[nodiscard]] std::string_view VersionText();
 
-// Pre: `arguments` are the command line without the program name.
+// Pre: `arguments` are the command line without the program name. Reads nothing else and
+// changes nothing.
 [[nodiscard]] StartDecision DecideStart(std::span<const std::string_view> arguments,
                                         bool inputIsTerminal, bool outputIsTerminal);
 
-// Decides on the real command line and standard streams and writes the texts. Returns the exit
-// status when the program is to end at once, nothing when it is to take the screen.
-[[nodiscard]] std::optional<int> AnswerCommandLine(int argc, const char* const* argv);
+// Runs the end the decision names on the real standard streams: writes its texts, or runs its
+// text command (which reads text files and may create the task file or append to it). Returns the
+// exit status. Pre: !decision.RunProgram.
+[[nodiscard]] int RunShellStart(const StartDecision& decision);
 
 }  // namespace merko

@@ -1,4 +1,4 @@
-#include "app/task_text_files.h"
+#include "shell/task_text_files.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -6,8 +6,8 @@
 #include <array>
 #include <cerrno>
 
-#include "app/escaped_text.h"
-#include "app/failure_text.h"
+#include "shell/escaped_text.h"
+#include "shell/failure_text.h"
 #include "store/record_file.h"
 
 namespace merko {

@@ -11,4 +11,7 @@ namespace merko {
 // every byte that is no UTF-8 as \xNN (the backslash as \\).
 [[nodiscard]] std::string EscapedText(std::string_view text);
 
+// Appends the byte as \xNN, in upper-case hex digits.
+void AppendEscapedByte(std::string& out, unsigned char byte);
+
 }  // namespace merko

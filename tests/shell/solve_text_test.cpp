@@ -1,7 +1,7 @@
 // --solve: each system of a text solved as F8 solves it with the printer on, and its report on
 // standard output as the printer gets it.
 
-#include "app/solve_text.h"
+#include "shell/solve_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,15 @@
-#include "app/solve_text.h"
+#include "shell/solve_text.h"
 
 #include <cstdint>
 #include <string_view>
 
-#include "app/task_text_files.h"
 #include "console/console.h"
 #include "console/cp437.h"
 #include "console/io_error.h"
 #include "console/printer.h"
 #include "console/report_channel.h"
 #include "console/silent_terminal.h"
-#include "console/utf8.h"
+#include "shell/task_text_files.h"
 #include "solver/report.h"
 #include "solver/solve.h"
 
@@ -18,12 +17,11 @@ namespace merko {
 namespace {
 
 const std::string kOverflow =
-    std::string(kOverflowText) + " (the result is beyond the range of the six-byte reals)\n";
+    std::string(kOverflowText) + " (" + std::string(kOverflowGloss) + ")\n";
 
 // The printer whose sheets are standard output: each job, when it is finished, as the spooler
-// would get it (code page 437 made UTF-8), with the line ends of a text file. No control code
-// reaches a terminal: the line feed stays, the carriage return before it goes, the bell the trace
-// rings at a row exchange (a sound, on paper nothing) goes too, and any other shows as its glyph.
+// would get it (code page 437 made UTF-8), with the control codes of a text file: the bell the
+// trace rings at a row exchange goes, and no other code reaches a terminal.
 class OutputPrinter final : public Printer {
  public:
   explicit OutputPrinter(std::FILE* out) : out_(out) {}
@@ -33,18 +31,7 @@ class OutputPrinter final : public Printer {
     return 0;
   }
   int Finish() override {
-    std::string text;
-    text.reserve(job_.size());
-    for (std::size_t i = 0; i < job_.size(); ++i) {
-      const auto code = static_cast<std::uint8_t>(job_[i]);
-      if (code == cp437::kBell || (code == '\r' && i + 1 < job_.size() && job_[i + 1] == '\n'))
-        continue;
-      if (code == '\n') {
-        text += '\n';
-      } else {
-        AppendUtf8(text, Cp437ToUnicode(code));
-      }
-    }
+    const std::string text = PrintableText(job_, Controls::TextFile);
     job_.clear();
     std::fwrite(text.data(), 1, text.size(), out_);
     return std::ferror(out_) != 0 ? DeviceWriteFault : 0;
@@ -89,8 +76,7 @@ int SolveTexts(const std::vector<std::string>& texts, int decimals, bool trace,
         return written;
       });
   if (!written || std::fflush(streams.Out) != 0 || std::ferror(streams.Out) != 0) {
-    std::fwrite(kCannotWriteOutput.data(), 1, kCannotWriteOutput.size(), streams.Err);
-    return kBadDataStatus;
+    return SayOutputFailed(streams.Err);
   }
   return sound && !overflow ? 0 : kBadDataStatus;
 }
