@@ -32,10 +32,12 @@ inline constexpr std::uint8_t kVertical = 179;          // │
 inline constexpr std::uint8_t kDoubleRightTee = 185;    // ╣
 inline constexpr std::uint8_t kDoubleVertical = 186;    // ║
 inline constexpr std::uint8_t kDoubleTopRight = 187;    // ╗
+inline constexpr std::uint8_t kTopRight = 191;          // ┐
 inline constexpr std::uint8_t kBottomLeft = 192;        // └
 inline constexpr std::uint8_t kDoubleTopLeft = 201;     // ╔
 inline constexpr std::uint8_t kDoubleLeftTee = 204;     // ╠
 inline constexpr std::uint8_t kDoubleHorizontal = 205;  // ═
+inline constexpr std::uint8_t kBottomRight = 217;       // ┘
 inline constexpr std::uint8_t kTopLeft = 218;           // ┌
 }  // namespace cp437
 

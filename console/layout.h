@@ -12,6 +12,9 @@ struct Window {
   int Bottom;
 };
 
+// The number of columns from Left to Right.
+constexpr int Width(const Window& window) { return window.Right - window.Left + 1; }
+
 inline constexpr Window kWholeScreen{1, 1, 80, 25};
 // The menu's key line: all of row 25.
 inline constexpr Window kKeyLineWindow{1, 25, 80, 25};

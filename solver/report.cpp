@@ -28,19 +28,22 @@ const std::string kExactResult =
 
 const std::string kIndent = "      ";  // 6 blanks
 const std::string kBlanks10 = "          ";
-// Code page 437 box characters.
-const std::string kColumnTop = "           \xDA";     // 11 blanks, top left corner
-const std::string kColumnSide = "           \xB3";    // 11 blanks, vertical line
-const std::string kColumnBottom = "           \xC0";  // 11 blanks, bottom left corner
-const std::string kScreenArrowTail = "    \xB3";
-const std::string kPrinterArrow = "           \xB3";  // 7 blanks stand for the arrow
-const std::string kColumnX = "      x =  \xB3";
-const std::string kRightSide = " \xB3";
-const std::string kTopRight = " \xBF";
-const std::string kBottomRight = " \xD9";
-const std::string kSetTopRight = " \xBF ";
-const std::string kSetSide = " \xB3     ";
-const std::string kSetBottomRight = " \xD9     ";
+// The box characters that stand inside the report's texts.
+std::string Box(std::uint8_t code) { return std::string(1, static_cast<char>(code)); }
+const std::string kColumnMargin(11, ' ');
+const std::string kColumnTop = kColumnMargin + Box(cp437::kTopLeft);
+const std::string kColumnSide = kColumnMargin + Box(cp437::kVertical);
+const std::string kColumnBottom = kColumnMargin + Box(cp437::kBottomLeft);
+const std::string kScreenArrowTail = "    " + Box(cp437::kVertical);
+// On paper, blanks stand where the screen shows the arrow.
+const std::string kPrinterArrow = kColumnSide;
+const std::string kColumnX = "      x =  " + Box(cp437::kVertical);
+const std::string kRightSide = " " + Box(cp437::kVertical);
+const std::string kTopRight = " " + Box(cp437::kTopRight);
+const std::string kBottomRight = " " + Box(cp437::kBottomRight);
+const std::string kSetTopRight = kTopRight + " ";
+const std::string kSetSide = kRightSide + "     ";
+const std::string kSetBottomRight = kBottomRight + "     ";
 const std::string kSetX = "      x = ";
 const std::string kPlus = " + ";
 constexpr std::uint8_t kFirstParameter = 'r';

@@ -264,6 +264,10 @@ void ExpectOneJob(const PrivateSpooler& spooler, const std::string& jobs, std::s
       << "no line \"" << line << "\"";
 }
 
+// The walk-through's system, and the line of x in its report with two decimals.
+const std::vector<std::vector<std::string>> kWalkThrough = {{"2", "1", "3"}, {"1", "3", "5"}};
+constexpr std::string_view kWalkThroughX = "      x =  │   1.40 │";
+
 // Solves the system with two decimals while the printer is on: the report goes to the spooler.
 void SolveToPaper(PtySession& session, const std::vector<std::vector<std::string>>& rows) {
   ASSERT_NO_FATAL_FAILURE(SolveUpToDecimals(session, rows, kPrinterOn));
@@ -271,15 +275,36 @@ void SolveToPaper(PtySession& session, const std::vector<std::vector<std::string
   ASSERT_TRUE(WaitForStatus(session, kPrinterOn));
 }
 
-TEST(PrintE2e, TheReportIsPrintedAsOneJobOfTheDefaultQueue) {
+// Each test's own private spooler; the test is skipped where none can be brought up here.
+class SpoolerE2e : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!spooler.Ready()) GTEST_SKIP() << "no private print spooler here: " << spooler.Problem();
+  }
+
+  // The program's terminal with `server` as its print server.
+  static PtyOptions ServedBy(const std::string& server) {
+    return PtyOptions{}.WithEnvironment("CUPS_SERVER", server);
+  }
+
   PrivateSpooler spooler;
-  if (!spooler.Ready()) GTEST_SKIP() << "no private print spooler here: " << spooler.Problem();
+};
 
-  PtySession session(PtyOptions{}.WithEnvironment("CUPS_SERVER", spooler.Socket()));
-  ASSERT_TRUE(StartWithPrinterOn(session));
+// The program at its menu with the private spooler as its print server and the printer on.
+class PrintE2e : public SpoolerE2e {
+ protected:
+  void SetUp() override {
+    SpoolerE2e::SetUp();
+    if (IsSkipped()) return;
+    ASSERT_TRUE(StartWithPrinterOn(session));
+  }
 
-  ASSERT_NO_FATAL_FAILURE(SolveToPaper(session, {{"2", "1", "3"}, {"1", "3", "5"}}));
-  ExpectOneJob(spooler, spooler.WaitForJob(), "      x =  │   1.40 │");
+  PtySession session{ServedBy(spooler.Socket())};
+};
+
+TEST_F(PrintE2e, TheReportIsPrintedAsOneJobOfTheDefaultQueue) {
+  ASSERT_NO_FATAL_FAILURE(SolveToPaper(session, kWalkThrough));
+  ExpectOneJob(spooler, spooler.WaitForJob(), kWalkThroughX);
   // On the screen the system is shown as entered; the report went to paper.
   EXPECT_EQ(session.RowText(12, 2, 79), Blanks(78)) << session.ScreenText();
 
@@ -296,12 +321,7 @@ TEST(PrintE2e, TheReportIsPrintedAsOneJobOfTheDefaultQueue) {
 
 // A solve that leaves the six-byte range shows its message and prints nothing: the title that
 // was already written for the job never reaches the spooler.
-TEST(PrintE2e, AnOverflowingSolveSubmitsNoJob) {
-  PrivateSpooler spooler;
-  if (!spooler.Ready()) GTEST_SKIP() << "no private print spooler here: " << spooler.Problem();
-
-  PtySession session(PtyOptions{}.WithEnvironment("CUPS_SERVER", spooler.Socket()));
-  ASSERT_TRUE(StartWithPrinterOn(session));
+TEST_F(PrintE2e, AnOverflowingSolveSubmitsNoJob) {
   ASSERT_NO_FATAL_FAILURE(TypeSystem(session, {{"1", "0", "0"}, {"0", "1E-30", "1E30"}}));
   ASSERT_TRUE(WaitForStatus(session, kPrinterOn));
   ASSERT_NO_FATAL_FAILURE(PressSolve(session, "n"));
@@ -316,19 +336,14 @@ TEST(PrintE2e, AnOverflowingSolveSubmitsNoJob) {
 
   // The next solve is the one job that comes out: had the first been sent, its sheet with the
   // title alone would stand in front.
-  ASSERT_NO_FATAL_FAILURE(SolveToPaper(session, {{"2", "1", "3"}, {"1", "3", "5"}}));
-  ExpectOneJob(spooler, spooler.WaitForJob(), "      x =  │   1.40 │");
+  ASSERT_NO_FATAL_FAILURE(SolveToPaper(session, kWalkThrough));
+  ExpectOneJob(spooler, spooler.WaitForJob(), kWalkThroughX);
   EXPECT_EQ(session.ReadFile("MERKO.DAT"), "") << "the task file is not touched";
 
   EndProgram(session);
 }
 
-TEST(PrintE2e, AnIllConditionedSystemIsPrintedWithTheNote) {
-  PrivateSpooler spooler;
-  if (!spooler.Ready()) GTEST_SKIP() << "no private print spooler here: " << spooler.Problem();
-
-  PtySession session(PtyOptions{}.WithEnvironment("CUPS_SERVER", spooler.Socket()));
-  ASSERT_TRUE(StartWithPrinterOn(session));
+TEST_F(PrintE2e, AnIllConditionedSystemIsPrintedWithTheNote) {
   ASSERT_NO_FATAL_FAILURE(SolveToPaper(session, {{"1", "1", "2"}, {"1", "1.000001", "2.000001"}}));
 
   ExpectOneJob(spooler, spooler.WaitForJob(),
@@ -337,12 +352,7 @@ TEST(PrintE2e, AnIllConditionedSystemIsPrintedWithTheNote) {
   EndProgram(session);
 }
 
-TEST(PrintE2e, AnExactResultIsPrintedWithItsNote) {
-  PrivateSpooler spooler;
-  if (!spooler.Ready()) GTEST_SKIP() << "no private print spooler here: " << spooler.Problem();
-
-  PtySession session(PtyOptions{}.WithEnvironment("CUPS_SERVER", spooler.Socket()));
-  ASSERT_TRUE(StartWithPrinterOn(session));
+TEST_F(PrintE2e, AnExactResultIsPrintedWithItsNote) {
   ASSERT_NO_FATAL_FAILURE(
       SolveToPaper(session, {{"1", "1", "2"}, {"1", "1.000000001", "2.000000001"}}));
 
@@ -367,14 +377,8 @@ std::string AsTextFile(std::string_view job) {
 
 // The walk-through's system solved from the shell gives what the printer got from F8, without
 // and with the single-step trace.
-TEST(PrintE2e, TheShellsSolveIsThePrintedReport) {
-  PrivateSpooler spooler;
-  if (!spooler.Ready()) GTEST_SKIP() << "no private print spooler here: " << spooler.Problem();
-
-  PtySession session(PtyOptions{}.WithEnvironment("CUPS_SERVER", spooler.Socket()));
-  ASSERT_TRUE(StartWithPrinterOn(session));
-  ASSERT_NO_FATAL_FAILURE(
-      SolveUpToDecimals(session, {{"2", "1", "3"}, {"1", "3", "5"}}, kPrinterOn));
+TEST_F(PrintE2e, TheShellsSolveIsThePrintedReport) {
+  ASSERT_NO_FATAL_FAILURE(SolveUpToDecimals(session, kWalkThrough, kPrinterOn));
   session.Type("6\r");
   ASSERT_TRUE(WaitForStatus(session, kPrinterOn));
   const std::string first = spooler.WaitForJob();
@@ -416,7 +420,7 @@ TEST(PrintE2e, TheShellsSolveIsThePrintedReport) {
   }
 }
 
-TEST(PrintE2e, WithoutAPrintServerThePrinterStaysOff) {
+TEST(NoSpoolerE2e, WithoutAPrintServerThePrinterStaysOff) {
   char pattern[] = "/tmp/merko-nocups-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
   const fs::path dir = pattern;
@@ -552,14 +556,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A spooler that stops answering after the printer was switched on: the job of the next solve
 // cannot be submitted, which is a device failure, and the program stops with its code.
-TEST(PrintE2e, ASpoolerThatStallsDuringASolveIsADeviceFailure) {
-  PrivateSpooler spooler;
-  if (!spooler.Ready()) GTEST_SKIP() << "no private print spooler here: " << spooler.Problem();
-
-  PtySession session(PtyOptions{}.WithEnvironment("CUPS_SERVER", spooler.Socket()));
-  ASSERT_TRUE(StartWithPrinterOn(session));
-  ASSERT_NO_FATAL_FAILURE(
-      SolveUpToDecimals(session, {{"2", "1", "3"}, {"1", "3", "5"}}, kPrinterOn));
+TEST_F(PrintE2e, ASpoolerThatStallsDuringASolveIsADeviceFailure) {
+  ASSERT_NO_FATAL_FAILURE(SolveUpToDecimals(session, kWalkThrough, kPrinterOn));
   spooler.Stall();
   session.Type("2\r");
   ASSERT_TRUE(session.WaitForExit(10000)) << session.ScreenText();
@@ -762,20 +760,25 @@ struct MisbehaviourCase {
 
 void PrintTo(const MisbehaviourCase& c, std::ostream* os) { *os << c.What; }
 
-// One spooler each, side by side: each case takes seconds of real time.
-class MisbehavingSpoolerE2e : public ::testing::TestWithParam<MisbehaviourCase> {};
+// One spooler each, side by side: each case takes seconds of real time. The program at its menu
+// with the relay as its print server and the printer on.
+class MisbehavingSpoolerE2e : public SpoolerE2e,
+                              public ::testing::WithParamInterface<MisbehaviourCase> {
+ protected:
+  void SetUp() override {
+    SpoolerE2e::SetUp();
+    if (IsSkipped()) return;
+    ASSERT_TRUE(relay.Ready()) << relay.Problem();
+    ASSERT_TRUE(StartWithPrinterOn(session));
+  }
+
+  SpoolerRelay relay{spooler.Socket(), std::chrono::milliseconds(2800)};
+  PtySession session{ServedBy(relay.Socket())};
+};
 
 TEST_P(MisbehavingSpoolerE2e, DuringTheHandOverIsADeviceFailure) {
   const MisbehaviourCase& c = GetParam();
-  PrivateSpooler spooler;
-  if (!spooler.Ready()) GTEST_SKIP() << "no private print spooler here: " << spooler.Problem();
-  SpoolerRelay relay(spooler.Socket(), std::chrono::milliseconds(2800));
-  ASSERT_TRUE(relay.Ready()) << relay.Problem();
-
-  PtySession session(PtyOptions{}.WithEnvironment("CUPS_SERVER", relay.Socket()));
-  ASSERT_TRUE(StartWithPrinterOn(session));
-  ASSERT_NO_FATAL_FAILURE(
-      SolveUpToDecimals(session, {{"2", "1", "3"}, {"1", "3", "5"}}, kPrinterOn));
+  ASSERT_NO_FATAL_FAILURE(SolveUpToDecimals(session, kWalkThrough, kPrinterOn));
   relay.SetMode(c.Mode);
   const auto start = std::chrono::steady_clock::now();
   session.Type("2\r");
@@ -815,18 +818,16 @@ struct UnloadableCase {
 
 void PrintTo(const UnloadableCase& c, std::ostream* os) { *os << c.Name; }
 
-class UnloadableSpoolerE2e : public ::testing::TestWithParam<UnloadableCase> {};
+class UnloadableSpoolerE2e : public SpoolerE2e,
+                             public ::testing::WithParamInterface<UnloadableCase> {};
 
 TEST_P(UnloadableSpoolerE2e, ThePrinterIsNotReady) {
-  PrivateSpooler spooler;
-  if (!spooler.Ready()) GTEST_SKIP() << "no private print spooler here: " << spooler.Problem();
   char pattern[] = "/tmp/merko-nolib-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
   const fs::path scratch = pattern;
   {
     PtySession session(
-        PtyOptions{}
-            .WithEnvironment("CUPS_SERVER", spooler.Socket())
+        ServedBy(spooler.Socket())
             .WithEnvironment("LD_LIBRARY_PATH", GetParam().LibraryDirectory(scratch)));
     ASSERT_TRUE(StartToMenu(session));
     const int bells = BellCount(session);
@@ -837,8 +838,7 @@ TEST_P(UnloadableSpoolerE2e, ThePrinterIsNotReady) {
     EXPECT_EQ(BellCount(session), bells + 2);
 
     // The reports go to the screen as before.
-    ASSERT_NO_FATAL_FAILURE(
-        SolveUpToDecimals(session, {{"2", "1", "3"}, {"1", "3", "5"}}, kPrinterOff));
+    ASSERT_NO_FATAL_FAILURE(SolveUpToDecimals(session, kWalkThrough, kPrinterOff));
     session.Type("2\r");
     ASSERT_TRUE(session.WaitFor([&] {
       return session.ScreenText().find("Der Lösungsvektor ist:") != std::string::npos;

@@ -20,14 +20,29 @@ constexpr std::string_view kNote =
 constexpr std::string_view kExactNote =
     "      Hinweis: 12 Stellen genügen nicht, das Ergebnis ist exakt berechnet.";
 
-// From a fresh start: the system entered with F5, then F8 with `singleStep` ("j" or "n") as the
-// answer to the single-step question.
-void StartSolving(PtySession& session, const std::vector<std::vector<std::string>>& rows,
-                  const char* singleStep) {
-  ASSERT_TRUE(StartToMenu(session));
+// At the menu: the system entered with F5, then F8 with `singleStep` ("j" or "n") as the answer
+// to the single-step question.
+void EnterAndSolve(PtySession& session, const std::vector<std::vector<std::string>>& rows,
+                   const char* singleStep) {
   ASSERT_NO_FATAL_FAILURE(TypeSystem(session, rows));
   ASSERT_TRUE(WaitForKeyLine(session));
   ASSERT_NO_FATAL_FAILURE(PressSolve(session, singleStep));
+}
+
+// From a fresh start: EnterAndSolve.
+void StartSolving(PtySession& session, const std::vector<std::vector<std::string>>& rows,
+                  const char* singleStep) {
+  ASSERT_TRUE(StartToMenu(session));
+  ASSERT_NO_FATAL_FAILURE(EnterAndSolve(session, rows, singleStep));
+}
+
+// After F8 without the single-step trace: the answer to the decimals question `decimals`; returns
+// with the report drawn and the menu back.
+void AnswerDecimals(PtySession& session, const std::string& decimals) {
+  ASSERT_TRUE(session.WaitForText(25, kDecimals)) << session.ScreenText();
+  session.Type(decimals + "\r");
+  ASSERT_TRUE(WaitForKeyLine(session));
+  ASSERT_TRUE(session.Settle());
 }
 
 // From a fresh start: the system solved without the single-step trace, the answer to the decimals
@@ -35,10 +50,7 @@ void StartSolving(PtySession& session, const std::vector<std::vector<std::string
 void SolveWithDecimals(PtySession& session, const std::vector<std::vector<std::string>>& rows,
                        const std::string& decimals) {
   ASSERT_NO_FATAL_FAILURE(StartSolving(session, rows, "n"));
-  ASSERT_TRUE(session.WaitForText(25, kDecimals)) << session.ScreenText();
-  session.Type(decimals + "\r");
-  ASSERT_TRUE(WaitForKeyLine(session));
-  ASSERT_TRUE(session.Settle());
+  ASSERT_NO_FATAL_FAILURE(AnswerDecimals(session, decimals));
 }
 
 // Screen columns 2 to 1 + width of a row: the work window from its first column.
@@ -131,31 +143,27 @@ TEST(SolveE2e, AnUnderdeterminedSystemShowsTheSolutionSetColumns) {
 }
 
 // Systems on which rounding leaves a remainder where exact arithmetic gives 0, or whose first
-// pivot is tiny, each with the answer exact arithmetic gives.
+// pivot is tiny, each with the answer exact arithmetic gives; one after the other in one session.
 TEST(SolveE2e, RemaindersAndTinyPivotsGetTheExactAnswer) {
-  {
-    PtySession session;
-    ASSERT_NO_FATAL_FAILURE(StartSolving(
-        session, {{"-5", "0", "-5", "5"}, {"2", "3", "-1", "3"}, {"0", "1", "-1", "1"}}, "n"));
-    ASSERT_TRUE(WaitForKeyLine(session));
-    ASSERT_TRUE(session.Settle());
-    EXPECT_EQ(Window(session, 13, 27), "      Das LGS ist unlösbar.") << session.ScreenText();
-  }
-  {
-    PtySession session;
-    ASSERT_NO_FATAL_FAILURE(
-        SolveWithDecimals(session, {{"1E-30", "1", "1"}, {"1", "1", "2"}}, "12"));
-    EXPECT_EQ(Window(session, 15, 31), "      →    │   1.000000000000 │") << session.ScreenText();
-  }
-  {
-    PtySession session;
-    ASSERT_NO_FATAL_FAILURE(
-        StartSolving(session, {{"0.1", "0.2", "0.3"}, {"0.3", "0.6", "0.9"}}, "n"));
-    ASSERT_TRUE(WaitForKeyLine(session));
-    ASSERT_TRUE(session.Settle());
-    EXPECT_EQ(Window(session, 15, 42), "      →   │   3.000 │     │  -2.000 │     ")
-        << session.ScreenText();
-  }
+  PtySession session;
+  ASSERT_TRUE(StartToMenu(session));
+
+  ASSERT_NO_FATAL_FAILURE(EnterAndSolve(
+      session, {{"-5", "0", "-5", "5"}, {"2", "3", "-1", "3"}, {"0", "1", "-1", "1"}}, "n"));
+  ASSERT_TRUE(WaitForKeyLine(session));
+  ASSERT_TRUE(session.Settle());
+  EXPECT_EQ(Window(session, 13, 27), "      Das LGS ist unlösbar.") << session.ScreenText();
+
+  ASSERT_NO_FATAL_FAILURE(EnterAndSolve(session, {{"1E-30", "1", "1"}, {"1", "1", "2"}}, "n"));
+  ASSERT_NO_FATAL_FAILURE(AnswerDecimals(session, "12"));
+  EXPECT_EQ(Window(session, 15, 31), "      →    │   1.000000000000 │") << session.ScreenText();
+
+  ASSERT_NO_FATAL_FAILURE(
+      EnterAndSolve(session, {{"0.1", "0.2", "0.3"}, {"0.3", "0.6", "0.9"}}, "n"));
+  ASSERT_TRUE(WaitForKeyLine(session));
+  ASSERT_TRUE(session.Settle());
+  EXPECT_EQ(Window(session, 15, 42), "      →   │   3.000 │     │  -2.000 │     ")
+      << session.ScreenText();
 }
 
 TEST(SolveE2e, AContradictorySystemIsUnsolvable) {

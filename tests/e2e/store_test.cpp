@@ -289,21 +289,18 @@ TEST(StoreEndToEnd, ReadOnlyTaskFileIsListedButNotDeleted) {
 }
 
 // Another program holds the task file locked, as `flock MERKO.DAT sleep 600` would: F2, F3 and
-// F4 say so in the status line within half a second. ESC gives up at once; without it the command
-// gives up after 10 s. Either way the file is unchanged, and F7 shows the system.
+// F4 say so in the status line within half a second, and ESC gives up at once; the file is
+// unchanged, and F7 shows the system. The give-up without a key after 10 s is the same way back,
+// and tests/store/busy_file_wait_test.cpp pins it on the scripted terminal's clock.
 struct BusyCase {
   const char* What;
   PtyKey Key;
   const char* Prompt;
   const char* Answer;
-  bool Escape;
 };
 
 void PrintTo(const BusyCase& c, std::ostream* os) { *os << c.What; }
 
-// Another program holds the task file locked: each command shows the busy line, gives up at ESC
-// or after 10 s, and leaves the file and the system as they were. One session per case, so that
-// the ten seconds of the last case pass beside the others.
 class BusyTaskFile : public ::testing::TestWithParam<BusyCase> {};
 
 TEST_P(BusyTaskFile, IsWaitedForWithinBounds) {
@@ -328,16 +325,11 @@ TEST_P(BusyTaskFile, IsWaitedForWithinBounds) {
   session.Type(c.Answer);
   ASSERT_TRUE(session.WaitForText(25, kBusy, 0, 500)) << session.ScreenText();
   EXPECT_LT(Clock::now() - asked, milliseconds(500));
-  if (c.Escape) {
-    ASSERT_TRUE(session.Settle(50));
-    session.Press(PtyKey::Escape);
-    const auto escaped = Clock::now();
-    ASSERT_TRUE(session.WaitForText(25, kNothingChanged, 0, 500)) << session.ScreenText();
-    EXPECT_LT(Clock::now() - escaped, milliseconds(500));
-  } else {
-    ASSERT_TRUE(session.WaitForText(25, kNothingChanged, 0, 12000)) << session.ScreenText();
-    EXPECT_GE(Clock::now() - asked, milliseconds(10000));
-  }
+  ASSERT_TRUE(session.Settle(50));
+  session.Press(PtyKey::Escape);
+  const auto escaped = Clock::now();
+  ASSERT_TRUE(session.WaitForText(25, kNothingChanged, 0, 500)) << session.ScreenText();
+  EXPECT_LT(Clock::now() - escaped, milliseconds(500));
   ASSERT_TRUE(WaitForKeyLine(session));
   EXPECT_EQ(session.ReadFile("MERKO.DAT"), tasks);
   EXPECT_EQ(session.Files(), std::vector<std::string>{"MERKO.DAT"});
@@ -351,14 +343,13 @@ TEST_P(BusyTaskFile, IsWaitedForWithinBounds) {
   EndProgram(session);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Commands, BusyTaskFile,
-    ::testing::Values(
-        BusyCase{"SaveEscape", PtyKey::F2, " LGS speichern -> Bezeichnung: ", "Titel\r", true},
-        BusyCase{"ListEscape", PtyKey::F3, "Abbruch?", "n", true},
-        BusyCase{"DeleteEscape", PtyKey::F4, "Welche Aufgabe löschen ? (0-keine)", "1\r", true},
-        BusyCase{"SaveNoKey", PtyKey::F2, " LGS speichern -> Bezeichnung: ", "Titel\r", false}),
-    [](const auto& info) { return std::string(info.param.What); });
+INSTANTIATE_TEST_SUITE_P(Commands, BusyTaskFile,
+                         ::testing::Values(BusyCase{"SaveEscape", PtyKey::F2,
+                                                    " LGS speichern -> Bezeichnung: ", "Titel\r"},
+                                           BusyCase{"ListEscape", PtyKey::F3, "Abbruch?", "n"},
+                                           BusyCase{"DeleteEscape", PtyKey::F4,
+                                                    "Welche Aufgabe löschen ? (0-keine)", "1\r"}),
+                         [](const auto& info) { return std::string(info.param.What); });
 
 }  // namespace
 }  // namespace merko::testing
