@@ -167,6 +167,7 @@ TEST_F(BusyFileWaitTest, WithoutAKeyTheCommandGivesUpAfterTenSeconds) {
     // The first try at once, then one each 100 ms before the tenth second.
     EXPECT_EQ(std::count(system.Calls.begin(), system.Calls.end(), Call::Lock), 100);
     EXPECT_EQ(ReadFile("MERKO.DAT"), SampleFile(3));
+    EXPECT_EQ(directory.Listing(), "MERKO.DAT");
     EXPECT_EQ(matrix, SampleMatrix(7));
   }
 }
