@@ -9,6 +9,9 @@
 
 namespace merko {
 
+// The stored fraction's bits below the leading one: 40 significant bits in all.
+inline constexpr int kFractionBits = 39;
+
 using Extended = long double;
 
 static_assert(std::numeric_limits<long double>::digits == 64 &&
