@@ -15,6 +15,12 @@
 #include "support/table.h"
 
 namespace merko {
+
+// A failing comparison shows the decimal as digits and exponent.
+inline void PrintTo(const DecimalNumber& number, std::ostream* os) {
+  *os << (number.Negative ? "-" : "") << number.Digits << "E" << number.Exponent;
+}
+
 namespace {
 
 using testing::ExpectResultMatches;
@@ -192,6 +198,10 @@ TEST(ShortestDecimalTest, NeighboursOfPowersOfTwo) {
       {{255, 1}, "8.50705917304E37"},
       {{255, kAllOnes}, "1.701411834603E38"},  // the largest magnitude
       {{132, 1, true}, "-8.00000000001"},
+      // 9.31322574615E-10 and 1.84467440737E19 lie more than a quarter unit below the power:
+      // they store as the value below it.
+      {{99, 0}, "9.31322574616E-10"},
+      {{193, 0}, "1.844674407371E19"},
   };
   for (const auto& row : cases) {
     ExpectResultMatches(DecimalText(ShortestDecimal(FromFields(row.Input))), row);
