@@ -86,29 +86,32 @@ Extended Scaled(Extended value, int k) {
   return value;
 }
 
-// x / 10^r for r up to 17, each a division by a constant (a multiplication, not a division, in
-// the machine's code).
-std::uint64_t DividedByTen(std::uint64_t x, int r) {
-  switch (r) {
-    case 0: return x;
-    case 1: return x / 10U;
-    case 2: return x / 100U;
-    case 3: return x / 1000U;
-    case 4: return x / 10000U;
-    case 5: return x / 100000U;
-    case 6: return x / 1000000U;
-    case 7: return x / 10000000U;
-    case 8: return x / 100000000U;
-    case 9: return x / 1000000000U;
-    case 10: return x / 10000000000U;
-    case 11: return x / 100000000000U;
-    case 12: return x / 1000000000000U;
-    case 13: return x / 10000000000000U;
-    case 14: return x / 100000000000000U;
-    case 15: return x / 1000000000000000U;
-    case 16: return x / 10000000000000000U;
-    default: return x / 100000000000000000U;
+// x / 10^r for x below 2^58 and r up to 17 as a multiplication and a shift (Granlund and
+// Montgomery): with l = ceil(log2 10^r) and m = ceil(2^(58 + l) / 10^r), x * m / 2^(58 + l)
+// exceeds x / 10^r by less than 1 / 10^r, which never reaches the next whole number.
+struct Reciprocal {
+  std::uint64_t Factor = 0;
+  int Shift = 0;
+};
+
+constexpr std::array<Reciprocal, 18> kReciprocalsOfTen = [] {
+  std::array<Reciprocal, 18> table{};
+  Unsigned128 power = 1;
+  for (auto& reciprocal : table) {
+    int bits = 0;
+    while ((Unsigned128{1} << bits) < power) ++bits;
+    reciprocal.Shift = 58 + bits;
+    const Unsigned128 scale = Unsigned128{1} << reciprocal.Shift;
+    reciprocal.Factor = static_cast<std::uint64_t>((scale + power - 1) / power);
+    power *= 10;
   }
+  return table;
+}();
+
+std::uint64_t DividedByTen(std::uint64_t x, int r) {
+  const Reciprocal& reciprocal = kReciprocalsOfTen[static_cast<std::size_t>(r)];
+  return static_cast<std::uint64_t>((static_cast<Unsigned128>(x) * reciprocal.Factor) >>
+                                    reciprocal.Shift);
 }
 
 // The integer part of a value from 1 to below 2^64, taken from its bits: the same as a
