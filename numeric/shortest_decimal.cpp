@@ -129,8 +129,12 @@ std::uint64_t WholePart(Extended value) {
 
 // The stored fraction below the leading one.
 std::uint64_t FractionBits(const Real6& value) {
-  std::uint64_t bits = 0;
-  std::memcpy(&bits, &value.Bytes[1], 5);  // least significant byte first, as x86 holds integers
+  // Least significant byte first, as x86 holds integers: four bytes in one load and the fifth
+  // beside them, joined in registers (five bytes gathered in memory would be read back only
+  // after both stores).
+  std::uint32_t low = 0;
+  std::memcpy(&low, &value.Bytes[1], sizeof low);
+  const std::uint64_t bits = low | (std::uint64_t{value.Bytes[5]} << 32);
   return bits & ((std::uint64_t{1} << kFractionBits) - 1);
 }
 
@@ -147,13 +151,13 @@ struct ScaledMagnitude {
 
 ScaledMagnitude ScaledFromBits(std::uint64_t significand, int twos);
 
-ScaledMagnitude ScaledMagnitudeOf(const Real6& magnitude, int k) {
+// significant: the magnitude's 40 significant bits, taken once from the bytes.
+ScaledMagnitude ScaledMagnitudeOf(const Real6& magnitude, std::uint64_t significant, int k) {
   if (k > 0 && k < kScaleTableSize) {
     // A multiplication, done in integers exactly as the processor does it: the 104-bit product of
     // the 40 significant bits and the power's 64, rounded to 64 bits, half-way to even.
     const ScalePower& power = kScaleTable[static_cast<std::size_t>(k)];
-    const Unsigned128 product =
-        static_cast<Unsigned128>(SignificantBits(magnitude)) * power.Significand;
+    const Unsigned128 product = static_cast<Unsigned128>(significant) * power.Significand;
     const int cut = (product >> 103) != 0 ? 40 : 39;
     std::uint64_t significand = static_cast<std::uint64_t>(product >> cut);
     const std::uint64_t rest =
@@ -195,19 +199,19 @@ struct LeadingDigits {
   int Power = 0;
 };
 
-LeadingDigits Leading(const Real6& magnitude) {
+LeadingDigits Leading(const Real6& magnitude, std::uint64_t significant) {
   // From the binary exponent, log10(2) = 0.30103, a first guess of the power of ten; the loops
   // settle it.
   const int binaryExponent = BinaryExponent(magnitude);
   int power = binaryExponent * 30103 / 100000 - (binaryExponent < 0 ? 1 : 0);
-  ScaledMagnitude scaled = ScaledMagnitudeOf(magnitude, kLeadingDigits - 1 - power);
+  ScaledMagnitude scaled = ScaledMagnitudeOf(magnitude, significant, kLeadingDigits - 1 - power);
   while (scaled.Range > 0) {
     ++power;
-    scaled = ScaledMagnitudeOf(magnitude, kLeadingDigits - 1 - power);
+    scaled = ScaledMagnitudeOf(magnitude, significant, kLeadingDigits - 1 - power);
   }
   while (scaled.Range < 0) {
     --power;
-    scaled = ScaledMagnitudeOf(magnitude, kLeadingDigits - 1 - power);
+    scaled = ScaledMagnitudeOf(magnitude, significant, kLeadingDigits - 1 - power);
   }
   LeadingDigits leading{scaled.Nearest, power};
   if (leading.Digits >= kPowersOfTen[kLeadingDigits]) {  // rounded up to 10^17
@@ -387,7 +391,9 @@ DecimalNumber ShortestDecimal(const Real6& value) {
   }
   Real6 magnitude = value;
   magnitude.Bytes[5] &= 0x7FU;
-  const LeadingDigits leading = Leading(magnitude);
+  // The bits are read from the value as it was handed over: read from the copy whose sign was
+  // just cleared, they would wait for that store.
+  const LeadingDigits leading = Leading(magnitude, SignificantBits(value));
   const Interval interval = RoundingInterval(value, leading.Power - (kLeadingDigits - 1));
   DecimalNumber best;
   best.Negative = (value.Bytes[5] & 0x80U) != 0;
