@@ -125,8 +125,10 @@ TEST_F(CommaLocaleTest, ShortestDecimalAndTheExactCheckReadNoLocale) {
   std::setlocale(LC_ALL, "C");
   const std::vector<Real6> values = SampleValues();
   std::vector<std::string> texts;
+  texts.reserve(values.size());
   for (const Real6& value : values) texts.push_back(DecimalText(ShortestDecimal(value)));
   std::vector<Checked> checks;
+  checks.reserve(Systems().size());
   for (const TypedSystem& system : Systems()) checks.push_back(CheckedExactly(system));
 
   ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
