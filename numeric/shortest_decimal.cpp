@@ -19,6 +19,11 @@
 // digits times the power is rounded to 64 bits before the store rounds it to 40. Both move an end
 // of the interval by far less than a unit of the 17th significant digit, so a decimal within
 // kReadingMargin such units of an end is read back as the entry field reads it.
+//
+// Of the decimals of the shortest length, the nearest is the one the 17 leading digits round to,
+// those digits formed as the extended scaling forms them (its multiplication done here in
+// integers, rounded as the processor rounds it): where the value lies within a unit of the 17th
+// digit of half-way between two decimals, that scaling decides, as it has decided before.
 
 namespace merko {
 namespace {
