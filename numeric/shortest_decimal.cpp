@@ -163,7 +163,8 @@ ScaledMagnitude ScaledMagnitudeOf(const Real6& magnitude, std::uint64_t signific
     // the 40 significant bits and the power's 64, rounded to 64 bits, half-way to even.
     const ScalePower& power = kScaleTable[static_cast<std::size_t>(k)];
     const Unsigned128 product = static_cast<Unsigned128>(significant) * power.Significand;
-    const int cut = (product >> 103) != 0 ? 40 : 39;
+    // 64 + kFractionBits bits or one more; those beyond 64 are cut.
+    const int cut = (product >> (64 + kFractionBits)) != 0 ? kFractionBits + 1 : kFractionBits;
     std::uint64_t significand = static_cast<std::uint64_t>(product >> cut);
     const std::uint64_t rest =
         static_cast<std::uint64_t>(product) & ((std::uint64_t{1} << cut) - 1);
