@@ -3,14 +3,24 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "console/edit_number.h"
 #include "numeric/parse_real.h"
+#include "numeric/powers.h"
+#include "numeric/previous_shortest_decimal.h"
 #include "support/table.h"
 
 namespace merko {
+
+// A failing comparison shows the decimal as digits and exponent.
+inline void PrintTo(const DecimalNumber& number, std::ostream* os) {
+  *os << (number.Negative ? "-" : "") << number.Digits << "E" << number.Exponent;
+}
+
 namespace {
 
 using testing::ExpectResultMatches;
@@ -113,6 +123,152 @@ TEST(ShortestDecimalTest, ElevenDigitDecimalsComeBackAsTyped) {
     typed.Exponent = power(random);
     const std::string text = DecimalText(typed);
     ASSERT_EQ(ShortestDecimal(Typed(text)), typed) << text;
+  }
+}
+
+// A six-byte value by its fields: the biased exponent (1 to 255) and the 39 fraction bits.
+struct Fields {
+  int Exponent = 0;
+  std::uint64_t Fraction = 0;
+  bool Negative = false;
+  friend void PrintTo(const Fields& f, std::ostream* os) {
+    *os << (f.Negative ? "-" : "") << "exponent " << f.Exponent << ", fraction " << f.Fraction;
+  }
+};
+
+constexpr std::uint64_t kAllOnes = (std::uint64_t{1} << kFractionBits) - 1;
+
+Real6 FromFields(const Fields& f) {
+  Real6 value;
+  value.Bytes[0] = static_cast<std::uint8_t>(f.Exponent);
+  std::uint64_t bits = f.Fraction | (f.Negative ? std::uint64_t{1} << kFractionBits : 0);
+  for (std::size_t i = 1; i <= 5; ++i, bits >>= 8) value.Bytes[i] = static_cast<std::uint8_t>(bits);
+  return value;
+}
+
+// Around each power of two the value below lies half as far as the one above, so the interval
+// that stores as the power reaches a quarter of a unit down and half a unit up; the smallest
+// power has nothing below it but zero. Rows: the value just below 2^k, 2^k, the value just
+// above.
+TEST(ShortestDecimalTest, NeighboursOfPowersOfTwo) {
+  const TestCase<Fields, std::string> cases[] = {
+      {{1, 0}, "2.938735877056E-39"},  // 2^-128: ...055E-39 lies below it, where zero is stored
+      {{1, 1}, "2.93873587706E-39"},
+      {{1, kAllOnes}, "5.877471754106E-39"},
+      {{2, 0}, "5.87747175411E-39"},
+      {{2, 1}, "5.87747175412E-39"},
+      {{119, kAllOnes}, "0.001953124999998"},
+      {{120, 0}, "0.001953125"},
+      {{120, 1}, "0.001953125000004"},
+      {{127, kAllOnes}, "0.4999999999995"},
+      {{128, 0}, "0.5"},
+      {{128, 1}, "0.500000000001"},
+      {{128, kAllOnes}, "0.999999999999"},
+      {{129, 0}, "1"},
+      {{129, 1}, "1.000000000002"},
+      {{129, kAllOnes}, "1.999999999998"},
+      {{130, 0}, "2"},
+      {{130, 1}, "2.000000000004"},
+      {{131, kAllOnes}, "7.99999999999"},
+      {{132, 0}, "8"},
+      {{132, 1}, "8.00000000001"},
+      {{138, kAllOnes}, "1023.999999999"},
+      {{139, 0}, "1024"},
+      {{139, 1}, "1024.000000002"},
+      {{149, kAllOnes}, "2097151.999998"},
+      {{150, 0}, "2097152"},
+      {{150, 1}, "2097152.000004"},
+      {{167, kAllOnes}, "549755813887.5"},
+      {{168, 0}, "549755813888"},
+      {{168, 1}, "549755813889"},
+      {{168, kAllOnes}, "1.099511627775E12"},
+      {{169, 0}, "1.099511627776E12"},
+      {{169, 1}, "1.099511627778E12"},
+      {{169, kAllOnes}, "2.19902325555E12"},
+      {{170, 0}, "2.199023255552E12"},
+      {{170, 1}, "2.199023255556E12"},
+      {{199, kAllOnes}, "2.361183241433E21"},
+      {{200, 0}, "2.361183241435E21"},
+      {{200, 1}, "2.36118324144E21"},
+      {{249, kAllOnes}, "2.658455991567E36"},
+      {{250, 0}, "2.65845599157E36"},
+      {{250, 1}, "2.658455991575E36"},
+      {{254, kAllOnes}, "8.507059173016E37"},
+      {{255, 0}, "8.50705917302E37"},
+      {{255, 1}, "8.50705917304E37"},
+      {{255, kAllOnes}, "1.701411834603E38"},  // the largest magnitude
+      {{132, 1, true}, "-8.00000000001"},
+      // 9.31322574615E-10 and 1.84467440737E19 lie more than a quarter unit below the power:
+      // they store as the value below it.
+      {{99, 0}, "9.31322574616E-10"},
+      {{193, 0}, "1.844674407371E19"},
+  };
+  for (const auto& row : cases) {
+    ExpectResultMatches(DecimalText(ShortestDecimal(FromFields(row.Input))), row);
+  }
+}
+
+// Just below 2, a unit of the last bit is wider than one of the 12th decimal: two 13-digit
+// decimals store as the same value, and the one nearer the value is given. In the first three
+// rows the nearer one is the upper one, in the others the lower one.
+TEST(ShortestDecimalTest, NearestOfTwoThatStoreAsTheValue) {
+  struct Row {
+    Fields Input;
+    std::string Nearest;
+    std::string Other;  // stores as the same value, further from it
+  };
+  const Row rows[] = {
+      {{129, 549755618388}, "1.999999644388", "1.999999644387"},
+      {{129, 549755464236}, "1.999999363987", "1.999999363986"},
+      {{129, 549755170728}, "1.999998830099", "1.999998830098"},
+      {{129, 549755699562}, "1.999999792042", "1.999999792043"},
+      {{129, 549754896663}, "1.999998331577", "1.999998331578"},
+      {{129, 549755175343}, "1.999998838493", "1.999998838494"},
+  };
+  for (const Row& row : rows) {
+    const testing::RowTrace trace(row.Input);
+    const Real6 value = FromFields(row.Input);
+    EXPECT_EQ(DecimalText(ShortestDecimal(value)), row.Nearest);
+    EXPECT_EQ(Typed(row.Other), value);
+  }
+}
+
+// The one-pass search gives, byte for byte, what the search length by length gave: at every edge
+// of the range and of each binade, near every power of ten, and at random.
+TEST(ShortestDecimalTest, MatchesTheSearchLengthByLength) {
+  std::vector<Real6> values;
+  for (int e = 1; e <= 255; ++e) {
+    for (const std::uint64_t f :
+         {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{2}, kAllOnes - 1, kAllOnes}) {
+      values.push_back(FromFields({e, f}));
+      values.push_back(FromFields({e, f, true}));
+    }
+  }
+  for (int p = -38; p <= 38; ++p) {
+    const Real6 power = ToReal6(ScaledByTen(1, p));
+    std::uint64_t fraction = 0;
+    for (std::size_t i = 5; i >= 1; --i) fraction = (fraction << 8) | power.Bytes[i];
+    fraction &= kAllOnes;
+    for (std::uint64_t step = 0; step <= 3; ++step) {
+      if (fraction >= step) values.push_back(FromFields({power.Bytes[0], fraction - step}));
+      if (fraction + step <= kAllOnes)
+        values.push_back(FromFields({power.Bytes[0], fraction + step}));
+    }
+  }
+  std::mt19937_64 random(19);
+  for (int i = 0; i < 100000; ++i) {
+    Real6 value;
+    const std::uint64_t bits = random();
+    for (std::size_t k = 0; k < value.Bytes.size(); ++k) {
+      value.Bytes[k] = static_cast<std::uint8_t>(bits >> (8 * k));
+    }
+    if (value.IsZero()) value.Bytes = {};
+    values.push_back(value);
+  }
+  for (const Real6& value : values) {
+    const DecimalNumber expected = previous::ShortestDecimal(value);
+    ASSERT_EQ(ShortestDecimal(value), expected)
+        << DecimalText(expected) << " bytes " << ::testing::PrintToString(value.Bytes);
   }
 }
 
