@@ -60,10 +60,12 @@ Checked CheckedExactly(const TypedSystem& system) {
       entered[i + 1][j + 1] = Entered(system.Rows[i][j]);
     }
   }
-  Checked checked{ExactCheck::Stands, -1, Vector{}};
-  Matrix basis{};
-  checked.Outcome = CheckExactly(entered, n, checked.FreeCount, checked.X, basis);
-  return checked;
+  Solution saidUnsolvable;
+  saidUnsolvable.FreeCount = -1;
+  const ExactOutcome outcome = CheckExactly(entered, n, saidUnsolvable);
+  const Solution& reported =
+      outcome.Check == ExactCheck::Stands ? saidUnsolvable : outcome.Replacement;
+  return {outcome.Check, reported.FreeCount, reported.X};
 }
 
 std::vector<Real6> SampleValues() {
