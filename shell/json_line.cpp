@@ -56,6 +56,8 @@ JsonLine& JsonLine::Boolean(std::string_view key, bool value) {
   return Value(key, value ? "true" : "false");
 }
 
-std::string JsonLine::Line() const { return (members_.empty() ? "{" : members_) + "}\n"; }
+std::string JsonLine::Object() const { return (members_.empty() ? "{" : members_) + "}"; }
+
+std::string JsonLine::Line() const { return Object() + "\n"; }
 
 }  // namespace merko

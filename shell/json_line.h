@@ -23,6 +23,8 @@ class JsonLine {
   JsonLine& Boolean(std::string_view key, bool value);
   // `json` is a value already written as JSON: a number, an array, an object.
   JsonLine& Value(std::string_view key, std::string_view json);
+  // The object, to stand as a value in another one.
+  [[nodiscard]] std::string Object() const;
   // The object with its line end.
   [[nodiscard]] std::string Line() const;
 
