@@ -28,7 +28,10 @@ const char* Verdict(int freeCount) {
 }  // namespace
 
 std::string TaskJsonLine(long number, std::string_view title, int variables) {
-  return JsonLine().Integer("number", number).Text("title", title).Integer("variables", variables)
+  return JsonLine()
+      .Integer("number", number)
+      .Text("title", title)
+      .Integer("variables", variables)
       .Line();
 }
 
@@ -55,9 +58,8 @@ std::string SolveJsonLine(std::string_view title, const Matrix& entered,
   }
   // The exact verdict is the reported one: a six-byte verdict that it contradicts is replaced.
   if (k >= 0) {
-    exactSolution = Components(n, [&](int j) {
-      return JsonString(ExactComponentText(exact.Vectors[0], j));
-    });
+    exactSolution =
+        Components(n, [&](int j) { return JsonString(ExactComponentText(exact.Vectors[0], j)); });
     for (int r = 1; r <= k; ++r) {
       exactDirections.push_back(Components(n, [&](int j) {
         return JsonString(ExactComponentText(exact.Vectors[static_cast<std::size_t>(r)], j));
