@@ -9,12 +9,18 @@
 #include "console/printer.h"
 #include "console/report_channel.h"
 #include "console/silent_terminal.h"
+#include "shell/exact_lines.h"
+#include "shell/solve_json.h"
 #include "shell/task_text_files.h"
 #include "solver/report.h"
 #include "solver/solve.h"
+#include "store/task_text.h"
 
 namespace merko {
 namespace {
+
+// The line before the report of a system with a title.
+constexpr std::string_view kTaskLine = "Aufgabe: ";
 
 const std::string kOverflow =
     std::string(kOverflowText) + " (" + std::string(kOverflowGloss) + ")\n";
@@ -45,14 +51,15 @@ class OutputPrinter final : public Printer {
 
 }  // namespace
 
-int SolveTexts(const std::vector<std::string>& texts, int decimals, bool trace,
-               TextStreams streams) {
+int SolveTexts(const std::vector<std::string>& texts, int decimals, bool trace, TextStreams streams,
+               SolveForm form) {
   SilentTerminal terminal;
   Console console(terminal);
   OutputPrinter printer(streams.Out);
   ReportChannel channel(console, printer);
   channel.BindToPrinter();
-  const ReportSettings report{channel, channel.OutputKind(), trace, decimals};
+  // A JSON line holds the result, not the way to it.
+  const ReportSettings report{channel, channel.OutputKind(), trace && !form.Json, decimals};
   bool overflow = false;
   bool written = true;
   // Each system is solved as soon as it is read, and its report handed on at once: a reader at
@@ -61,6 +68,12 @@ int SolveTexts(const std::vector<std::string>& texts, int decimals, bool trace,
       ReadTaskTexts(texts, streams, [&](const std::string& name, const TextTask& task) {
         const Matrix& entered = task.Record.Coeffs;
         const SolveResult result = SolveSystem(console, report, entered, task.Record.VarCount);
+        const std::string title = TitleGlyphs(task.Record);
+        if (form.Json) {
+          channel.DropJob();
+          const std::string line = SolveJsonLine(title, entered, result);
+          std::fwrite(line.data(), 1, line.size(), streams.Out);
+        }
         if (result.Overflowed()) {
           // No sheet for a result beyond the range: the title and any trace so far go.
           channel.DropJob();
@@ -70,9 +83,19 @@ int SolveTexts(const std::vector<std::string>& texts, int decimals, bool trace,
           overflow = true;
           return true;
         }
-        ReportSolution(console, report, entered, result);
-        written = channel.FinishJob() == 0 && std::fflush(streams.Out) == 0 &&
-                  std::ferror(streams.Out) == 0;
+        if (!form.Json) {
+          if (!title.empty()) {
+            const std::string named = std::string(kTaskLine) + title + "\n";
+            std::fwrite(named.data(), 1, named.size(), streams.Out);
+          }
+          ReportSolution(console, report, entered, result);
+          written = channel.FinishJob() == 0;
+          if (form.Exact) {
+            const std::string exact = ExactLines(result);
+            std::fwrite(exact.data(), 1, exact.size(), streams.Out);
+          }
+        }
+        written = written && std::fflush(streams.Out) == 0 && std::ferror(streams.Out) == 0;
         return written;
       });
   if (!written || std::fflush(streams.Out) != 0 || std::ferror(streams.Out) != 0) {

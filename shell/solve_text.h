@@ -16,7 +16,18 @@ namespace merko {
 // the error stream and not solved; the others are. A system whose exact result leaves the six-byte
 // range gets no report, as no sheet is printed for it, and a line on the error stream. The exit
 // status: 1 when any system had an error or left the range, or a text could not be read.
+// What --solve writes of each system besides its report, or in its place.
+struct SolveForm {
+  // One JSON line a system in place of the report and its line "Aufgabe: TITLE"
+  // (SolveJsonLine); a system beyond the range is a line too.
+  bool Json = false;
+  // The exact result after each report, a value a line (ExactLines).
+  bool Exact = false;
+};
+
+// Each report of a system with a title follows a line "Aufgabe: TITLE", so that the reports of
+// many systems can be told apart.
 [[nodiscard]] int SolveTexts(const std::vector<std::string>& texts, int decimals, bool trace,
-                             TextStreams streams);
+                             TextStreams streams, SolveForm form = {});
 
 }  // namespace merko

@@ -5,6 +5,7 @@
 #include "console/io_error.h"
 #include "shell/escaped_text.h"
 #include "shell/failure_text.h"
+#include "shell/solve_json.h"
 #include "shell/solve_text.h"
 #include "shell/task_text_files.h"
 #include "store/record_file.h"
@@ -84,12 +85,16 @@ int SayOutputFailed(std::FILE* err) {
 }
 
 int ListTasks(const std::string& taskFileName, TextStreams streams, int waitSeconds,
-              WaitClock& clock) {
+              WaitClock& clock, bool json) {
   const TaskFileRecords read = ReadTaskFile(taskFileName, streams.Err, waitSeconds, clock);
   Output out(streams.Out);
   std::int64_t number = 0;
   for (const TaskRecordBytes& bytes : read.Records) {
     const TaskRecord record = Decode(bytes);
+    if (json) {
+      out.Add(TaskJsonLine(++number, TitleGlyphs(record), record.VarCount));
+      continue;
+    }
     std::string line = std::to_string(++number);
     line.insert(0, line.size() < 5 ? 5 - line.size() : 0, ' ');
     line += "  ";
@@ -168,13 +173,14 @@ int ImportTasks(const std::vector<std::string>& texts, TextStreams streams, int 
 int RunTextCommand(const TextCommand& command, TextStreams streams) {
   const std::string taskFileName = command.Files.empty() ? std::string() : command.Files.front();
   switch (command.What) {
-    case TextCommand::Kind::List: return ListTasks(taskFileName, streams, command.WaitSeconds);
+    case TextCommand::Kind::List:
+      return ListTasks(taskFileName, streams, command.WaitSeconds, SystemWaitClock(), command.Json);
     case TextCommand::Kind::Export: return ExportTasks(taskFileName, streams, command.WaitSeconds);
     case TextCommand::Kind::Import: return ImportTasks(command.Files, streams, command.WaitSeconds);
     case TextCommand::Kind::Solve:
       return SolveTexts(
           command.Files.empty() ? std::vector<std::string>{kStandardInputName} : command.Files,
-          command.Decimals, command.Trace, streams);
+          command.Decimals, command.Trace, streams, {command.Json, command.Exact});
   }
   return kBadDataStatus;
 }

@@ -29,6 +29,10 @@ struct TextCommand {
   std::vector<std::string> Files;
   int Decimals = kDefaultDecimals;
   bool Trace = false;
+  // --json: JSON Lines in place of the text.
+  bool Json = false;
+  // --exact: the exact result after each report.
+  bool Exact = false;
   // How long --list, --export and --import wait for a task file another program holds.
   int WaitSeconds = kDefaultWaitSeconds;
 };
@@ -53,9 +57,10 @@ inline constexpr const char* kStandardInputName = "-";
 
 // The parts, each as RunTextCommand runs it. `taskFileName` empty means MERKO.DAT. Each waits
 // up to `waitSeconds` for a task file another program holds, by `clock`.
+// With `json` each task is a JSON line {"number", "title", "variables"}, its title unpadded.
 [[nodiscard]] int ListTasks(const std::string& taskFileName, TextStreams streams,
                             int waitSeconds = kDefaultWaitSeconds,
-                            WaitClock& clock = SystemWaitClock());
+                            WaitClock& clock = SystemWaitClock(), bool json = false);
 [[nodiscard]] int ExportTasks(const std::string& taskFileName, TextStreams streams,
                               int waitSeconds = kDefaultWaitSeconds,
                               WaitClock& clock = SystemWaitClock());

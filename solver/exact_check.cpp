@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 #include "numeric/powers.h"
 #include "solver/exact_solve.h"
@@ -123,18 +124,20 @@ bool RoundedToSixBytes(const ExactSolution& exact, int n, Solution& out) {
 
 ExactOutcome CheckExactly(const Matrix& entered, std::int16_t n, const Solution& sixByte) {
   const int size = std::clamp<int>(n, 1, kMaxVariables);
-  const ExactSolution exact = SolveExactly(entered, n);
-  if (Agrees(exact, size, sixByte)) return {};
-  ExactOutcome outcome{ExactCheck::Replaced, {}};
-  if (!RoundedToSixBytes(exact, size, outcome.Replacement)) return {ExactCheck::Overflow, {}};
+  ExactOutcome outcome{ExactCheck::Stands, {}, SolveExactly(entered, n)};
+  if (Agrees(outcome.Exact, size, sixByte)) return outcome;
+  outcome.Check = ExactCheck::Replaced;
+  if (!RoundedToSixBytes(outcome.Exact, size, outcome.Replacement)) {
+    return {ExactCheck::Overflow, {}, std::move(outcome.Exact)};
+  }
   return outcome;
 }
 
 ExactOutcome SettleExactly(const Matrix& entered, std::int16_t n) {
   const int size = std::clamp<int>(n, 1, kMaxVariables);
-  ExactOutcome outcome{ExactCheck::Settled, {}};
-  if (!RoundedToSixBytes(SolveExactly(entered, n), size, outcome.Replacement)) {
-    return {ExactCheck::Overflow, {}};
+  ExactOutcome outcome{ExactCheck::Settled, {}, SolveExactly(entered, n)};
+  if (!RoundedToSixBytes(outcome.Exact, size, outcome.Replacement)) {
+    return {ExactCheck::Overflow, {}, std::move(outcome.Exact)};
   }
   return outcome;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "numeric/matrix.h"
+#include "solver/exact_solve.h"
 #include "solver/solution.h"
 
 namespace merko {
@@ -27,6 +28,8 @@ struct ExactOutcome {
   // When Replaced or Settled: the exact verdict and vectors, each value rounded to the nearest
   // six-byte real; otherwise empty.
   Solution Replacement;
+  // The exact solution of the entered system itself, for a script that asks for its fractions.
+  ExactSolution Exact;
 };
 
 // Compares the six-byte result (the verdict as CountFreeVariables gave it, the vectors as

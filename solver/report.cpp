@@ -181,6 +181,12 @@ void WriteVectorListing(ReportWriter& w, const Matrix& basis, int n, int k) {
 
 }  // namespace
 
+bool NotesIllConditioning(const Matrix& entered, const SolveResult& result) {
+  // A solve that went beyond the range has no six-byte result to judge.
+  return result.Reported().FreeCount == 0 && !result.SixByteOverflowed &&
+         IsIllConditioned(entered, result.VarCount);
+}
+
 void ReportSolution(Console& console, const ReportSettings& report, const Matrix& entered,
                     const SolveResult& result) {
   const std::int16_t n = result.VarCount;
@@ -220,9 +226,7 @@ void ReportSolution(Console& console, const ReportSettings& report, const Matrix
     // The status-line dialog left the cursor elsewhere.
     console.MoveCursor(1, size + 7);
     WriteSolutionColumn(w, x, size, decimals);
-    // The entered system decides, not the reduced one: its condition bounds the error of the
-    // whole six-byte solve. A solve that went beyond the range has no six-byte result to judge.
-    if (!result.SixByteOverflowed && IsIllConditioned(entered, n)) {
+    if (NotesIllConditioning(entered, result)) {
       w.EndLine(places::kReportNoteGap);
       w.Text(kIllConditioned);
       CheckIo(places::kReportNote);

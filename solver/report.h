@@ -22,4 +22,9 @@ namespace merko {
 void ReportSolution(Console& console, const ReportSettings& report, const Matrix& entered,
                     const SolveResult& result);
 
+// Whether the report notes that the entered system is ill-conditioned: one solution, from a
+// six-byte solve that stayed within the range. The entered system decides, not the reduced one:
+// its condition bounds the error of the whole six-byte solve.
+[[nodiscard]] bool NotesIllConditioning(const Matrix& entered, const SolveResult& result);
+
 }  // namespace merko

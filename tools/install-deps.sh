@@ -17,19 +17,22 @@ packages=(
 
 for set in "$@"; do
   case "$set" in
-    # The tests: GoogleTest, libvterm for the end-to-end terminal, and a print spooler of their
-    # own (the daemon and its admin tools) for the printer's tests.
-    test) packages+=(libgtest-dev libgmock-dev googletest libvterm-dev cups-daemon cups-client) ;;
+    # The tests: GoogleTest, libvterm for the end-to-end terminal, a print spooler of their own
+    # (the daemon and its admin tools) for the printer's tests, and a JSON parser to read the
+    # shell's JSON lines back.
+    test) packages+=(libgtest-dev libgmock-dev googletest libvterm-dev cups-daemon cups-client
+      nlohmann-json3-dev) ;;
     # The lint build compiles the tests and the benchmarks; clang-format and clang-tidy check.
     lint) packages+=(libgtest-dev libgmock-dev googletest libvterm-dev libbenchmark-dev
-      clang-format clang-tidy) ;;
+      nlohmann-json3-dev clang-format clang-tidy) ;;
     # The benchmarks, nano to compare with, and perf to profile with.
     bench) packages+=(libbenchmark-dev libvterm-dev nano linux-perf) ;;
     # The libFuzzer targets are built with clang.
     fuzz) packages+=(clang libclang-rt-14-dev) ;;
     # The Debian package: its tools, lintian to check it, and the Build-Depends of
     # debian/control beyond the building set (the unit tests' packages that dh_auto_test needs).
-    deb) packages+=(debhelper dpkg-dev fakeroot lintian libgtest-dev libgmock-dev) ;;
+    deb) packages+=(debhelper dpkg-dev fakeroot lintian libgtest-dev libgmock-dev
+      nlohmann-json3-dev) ;;
     *)
       echo "install-deps.sh: unknown set \"$set\" (test, lint, bench, fuzz or deb)" >&2
       exit 2

@@ -415,7 +415,8 @@ TEST_F(PrintE2e, TheShellsSolveIsThePrintedReport) {
     ASSERT_TRUE(shell.Start());
     ASSERT_TRUE(shell.WaitForExit());
     EXPECT_EQ(shell.ExitCode(), 0) << shell.PipedErrorOutput();
-    EXPECT_EQ(shell.PipedOutput(), AsTextFile(c.Job));
+    // The report follows the line that names its task.
+    EXPECT_EQ(shell.PipedOutput(), "Aufgabe: Beispiel\n" + AsTextFile(c.Job));
     EXPECT_NE(shell.PipedOutput().find("      x =  │   1.400000 │\n"), std::string::npos);
   }
 }

@@ -61,6 +61,9 @@ std::string PrintedSheet(const std::vector<std::vector<long double>>& rows, bool
   return PrintedSheet(SystemOf(rows), static_cast<int>(rows.size()), trace, decimals);
 }
 
+// The line that names a titled system's report, before it.
+std::string Named(const std::string& title) { return "Aufgabe: " + title + "\n"; }
+
 class SolveTextTest : public ::testing::Test {
  protected:
   testing::TempDir directory;
@@ -108,7 +111,7 @@ TEST_F(SolveTextTest, EachReportIsThePrintedSheet) {
       const Outcome out = Solve({"a.txt"}, 6, trace);
       EXPECT_EQ(out.Status, 0) << out.Err;
       EXPECT_EQ(out.Err, "");
-      EXPECT_EQ(out.Out, PrintedSheet(c.Rows, trace, 6));
+      EXPECT_EQ(out.Out, Named(c.What) + PrintedSheet(c.Rows, trace, 6));
       EXPECT_NE(out.Out.find(c.Line), std::string::npos) << out.Out;
       EXPECT_EQ(out.Out.find('\r'), std::string::npos);
     }
@@ -117,7 +120,7 @@ TEST_F(SolveTextTest, EachReportIsThePrintedSheet) {
   for (int decimals : {0, 2, 18}) {
     SCOPED_TRACE(decimals);
     EXPECT_EQ(Solve({"a.txt"}, decimals).Out,
-              PrintedSheet({{2, 1, 3}, {1, 3, 5}}, false, decimals));
+              Named("x") + PrintedSheet({{2, 1, 3}, {1, 3, 5}}, false, decimals));
   }
   EXPECT_NE(Solve({"a.txt"}, 2).Out.find("      x =  │   1.40 │\n"), std::string::npos);
 }
@@ -127,9 +130,9 @@ TEST_F(SolveTextTest, ReportsFollowInTheOrderOfTheSystems) {
   WriteFile("b.txt", "Titel: drei\n1;0;7\n0;1;8\n");
   const Outcome out = Solve({"a.txt", "b.txt"});
   EXPECT_EQ(out.Status, 0);
-  EXPECT_EQ(out.Out, PrintedSheet({{2, 1, 3}, {1, 3, 5}}, false, 6) +
-                         PrintedSheet({{1, 1, 1}, {1, 1, 2}}, false, 6) +
-                         PrintedSheet({{1, 0, 7}, {0, 1, 8}}, false, 6));
+  EXPECT_EQ(out.Out, Named("eins") + PrintedSheet({{2, 1, 3}, {1, 3, 5}}, false, 6) +
+                         Named("zwei") + PrintedSheet({{1, 1, 1}, {1, 1, 2}}, false, 6) +
+                         Named("drei") + PrintedSheet({{1, 0, 7}, {0, 1, 8}}, false, 6));
 }
 
 // A result beyond six bytes gets no report, as no sheet is printed for it, and is named; the
@@ -138,7 +141,7 @@ TEST_F(SolveTextTest, AnOverflowIsNamedAndTheOthersSolved) {
   WriteFile("a.txt", "Titel: zu groß\n1;0;0\n0;1E-30;1E30\n\nTitel: gut\n2;1;3\n1;3;5\n");
   const Outcome out = Solve({"a.txt"});
   EXPECT_EQ(out.Status, 1);
-  EXPECT_EQ(out.Out, PrintedSheet({{2, 1, 3}, {1, 3, 5}}, false, 6));
+  EXPECT_EQ(out.Out, Named("gut") + PrintedSheet({{2, 1, 3}, {1, 3, 5}}, false, 6));
   EXPECT_EQ(out.Err,
             "a.txt:1: Zahlenbereich überschritten ! (the result is beyond the range of the "
             "six-byte reals)\n");
@@ -151,14 +154,14 @@ TEST_F(SolveTextTest, ASystemWithAnErrorIsNamedAndTheOthersSolved) {
   WriteFile("b.txt", "Titel: auch gut\n1;1;1\n1;1;2\n");
   const Outcome out = Solve({"a.txt", "b.txt"});
   EXPECT_EQ(out.Status, 1);
-  EXPECT_EQ(out.Out, PrintedSheet({{2, 1, 3}, {1, 3, 5}}, false, 6) +
-                         PrintedSheet({{1, 1, 1}, {1, 1, 2}}, false, 6));
+  EXPECT_EQ(out.Out, Named("gut") + PrintedSheet({{2, 1, 3}, {1, 3, 5}}, false, 6) +
+                         Named("auch gut") + PrintedSheet({{1, 1, 1}, {1, 1, 2}}, false, 6));
   EXPECT_EQ(out.Err, "a.txt:3: 2 Werte statt 3 (2 values instead of 3)\n");
   EXPECT_EQ(directory.Listing(), "a.txt b.txt") << "no task file is made";
   // A text that cannot be read is named; the others are solved all the same.
   const Outcome missing = Solve({"missing.txt", "b.txt"});
   EXPECT_EQ(missing.Status, 1);
-  EXPECT_EQ(missing.Out, PrintedSheet({{1, 1, 1}, {1, 1, 2}}, false, 6));
+  EXPECT_EQ(missing.Out, Named("auch gut") + PrintedSheet({{1, 1, 1}, {1, 1, 2}}, false, 6));
 }
 
 // Two systems whose six-byte solve goes beyond the range, in the elimination (a) and in the back
@@ -196,7 +199,8 @@ TEST_F(SolveTextTest, AnOverflowWhoseExactResultLiesWithinTheRangeIsReported) {
     const Outcome out = Solve({"a.txt"}, 6, trace);
     EXPECT_EQ(out.Status, 0);
     EXPECT_EQ(out.Err, "");
-    EXPECT_EQ(out.Out, PrintedSheet(a, 2, trace, 6) + PrintedSheet(b, 2, trace, 6));
+    EXPECT_EQ(out.Out, Named("a") + PrintedSheet(a, 2, trace, 6) + Named("b") +
+                           PrintedSheet(b, 2, trace, 6));
     const std::string bottom = "           └            ┘\n" + note;
     for (const std::string& column :
          {"           │  -0.000000 │\n      x =  │  -0.000000 │\n" + bottom,
