@@ -71,9 +71,12 @@ std::string ScreenPainter::Frame(const ScreenModel& screen) {
         everyCell ? ScreenModel::ColumnSpan{1, ScreenModel::kColumns} : screen.ChangedColumns(row);
     const Cell* const cells = screen.Row(row).data();
     Cell* const drawnRow = &drawn_[static_cast<std::size_t>(row - 1) * ScreenModel::kColumns];
-    const auto first = static_cast<std::size_t>(span.First - 1);
-    const auto count = static_cast<std::size_t>(span.Last - span.First + 1);
-    if (std::memcmp(drawnRow + first, cells + first, count * sizeof(Cell)) == 0) continue;
+    const int first = span.First - 1;
+    const int width = span.Last - first;
+    if (std::memcmp(drawnRow + first, cells + first,
+                    static_cast<std::size_t>(width) * sizeof(Cell)) == 0) {
+      continue;
+    }
     for (int column = span.First; column <= span.Last; ++column) {
       const Cell& cell = cells[column - 1];
       Cell& drawn = drawnRow[column - 1];
