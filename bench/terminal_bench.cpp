@@ -4,7 +4,8 @@
 //
 // Settings (environment): MERKO_BENCH_KEYS (digits typed, 2000), MERKO_BENCH_IDLE_SECONDS (length
 // of each waiting window, 10), MERKO_BENCH_STARTS (start-ups timed per program, 20),
-// MERKO_BENCH_BINARY (another build in merko's place).
+// MERKO_BENCH_BINARY (another build in merko's place), MERKO_BENCH_BEFORE (another build typing
+// beside merko in figure 1, taking its turn key by key).
 
 #include <poll.h>
 #include <unistd.h>
@@ -25,6 +26,9 @@ namespace {
 // MERKO_BENCH_BINARY runs another build of the program in merko's place (to weigh a change).
 const char* const kMerko =
     std::getenv("MERKO_BENCH_BINARY") != nullptr ? std::getenv("MERKO_BENCH_BINARY") : MERKO_BINARY;
+// MERKO_BENCH_BEFORE types beside merko in the latency figure, so that a change is weighed
+// against the build before it under the same load.
+const char* const kBefore = std::getenv("MERKO_BENCH_BEFORE");
 const char* const kEcho = ECHO_BINARY;
 const char* const kNano = "/usr/bin/nano";
 const char* const kF1 = "\x1bOP";
@@ -137,8 +141,8 @@ const char* const kKeyLineEnd = "ESC:End";
 int FieldRow(int i) { return i + 7; }
 int FieldColumn(int j) { return 7 * j + 2; }
 
-bool StartMerko(Session& s, const std::string& directory) {
-  return s.Start({kMerko}, directory) && s.WaitForRow(kStatusRow, kKeyLineEnd);
+bool StartMerko(Session& s, const std::string& directory, const char* binary = kMerko) {
+  return s.Start({binary}, directory) && s.WaitForRow(kStatusRow, kKeyLineEnd);
 }
 
 bool OpenEntry(Session& s) {
@@ -198,9 +202,9 @@ struct ByteFigures {
 };
 
 struct Typing {
-  std::vector<double> Merko, Floor, Nano;
+  std::vector<double> Merko, Floor, Nano, Before;
   // CPU time of each program over the typing loop, per key (microseconds).
-  double MerkoCpuUs = 0, FloorCpuUs = 0, NanoCpuUs = 0;
+  double MerkoCpuUs = 0, FloorCpuUs = 0, NanoCpuUs = 0, BeforeCpuUs = 0;
   ByteFigures Bytes;
   bool Ok = true;
 };
@@ -208,20 +212,26 @@ struct Typing {
 Typing RunTyping(int keys) {
   Typing result;
   ScratchDirectory dir("merko-bench-typing");
-  Session merko, floor, nano;
+  ScratchDirectory otherDir("merko-bench-typing-other");
+  Session merko, floor, nano, other;
   bool haveNano = HaveNano();
+  bool haveOther = kBefore != nullptr && *kBefore != 0;
   if (!StartMerko(merko, dir.Path()) || !OpenEntry(merko) || !StartFloor(floor, dir.Path()) ||
-      (haveNano && !StartNano(nano, dir.Path()))) {
+      (haveNano && !StartNano(nano, dir.Path())) ||
+      (haveOther && (!StartMerko(other, otherDir.Path(), kBefore) || !OpenEntry(other)))) {
     std::printf("  could not start the programs\n");
     result.Ok = false;
     return result;
   }
   merko.Count();
-  ProcSample merkoBefore, floorBefore, nanoBefore;
+  ProcSample merkoBefore, floorBefore, nanoBefore, otherBefore;
   SampleProcess(merko.Process.Pid(), merkoBefore);
   SampleProcess(floor.Process.Pid(), floorBefore);
   if (haveNano) SampleProcess(nano.Process.Pid(), nanoBefore);
+  if (haveOther) SampleProcess(other.Process.Pid(), otherBefore);
   int i = 1, j = 1, inField = 0, nanoColumn = 0;
+  // The other build's field, which follows merko's.
+  int otherI = 1, otherJ = 1;
   for (int k = 0; k < keys; ++k) {
     char digit = static_cast<char>('1' + k % 9);
     // The three take turns key by key, so that whatever else the machine does falls on all.
@@ -241,9 +251,27 @@ Typing RunTyping(int keys) {
 
     result.Floor.push_back(floor.TimeEcho(digit));
     if (haveNano) result.Nano.push_back(nano.TimeEcho(digit));
+    if (haveOther) {
+      double tb = other.TimeEcho(digit);
+      if (tb < 0) {
+        std::printf("  the other build did not echo key %d\n", k);
+        result.Ok = false;
+        return result;
+      }
+      result.Before.push_back(tb);
+    }
 
     if (++inField == kDigitsPerNumber) {
       inField = 0;
+      if (haveOther) {
+        bool lastOther = otherI == kVariables && otherJ == kVariables + 1;
+        if (!AcceptNumber(other, otherI, otherJ) || (lastOther && !OpenEntry(other))) {
+          std::printf("  the other build did not take its number\n");
+          result.Ok = false;
+          return result;
+        }
+        if (lastOther) otherI = otherJ = 1;
+      }
       before = merko.Bytes;
       bool last = i == kVariables && j == kVariables + 1;
       if (!AcceptNumber(merko, i, j)) {
@@ -282,6 +310,7 @@ Typing RunTyping(int keys) {
   result.MerkoCpuUs = cpuPerKey(merko.Process.Pid(), merkoBefore);
   result.FloorCpuUs = cpuPerKey(floor.Process.Pid(), floorBefore);
   if (haveNano) result.NanoCpuUs = cpuPerKey(nano.Process.Pid(), nanoBefore);
+  if (haveOther) result.BeforeCpuUs = cpuPerKey(other.Process.Pid(), otherBefore);
   // The system is completed with ones, so that F7 has a whole 9 x 9 system to show.
   while (true) {
     bool last = i == kVariables && j == kVariables + 1;
@@ -334,6 +363,11 @@ void PrintLatency(const Typing& t, int keys) {
   line("merko", t.Merko, t.MerkoCpuUs);
   line("nano", t.Nano, t.NanoCpuUs);
   double median = Percentile(t.Merko, 0.5), p99 = Percentile(t.Merko, 0.99);
+  if (!t.Before.empty()) {
+    line("merko, the other build", t.Before, t.BeforeCpuUs);
+    std::printf("  merko / the other build (MERKO_BENCH_BEFORE=%s): median %.2f\n", kBefore,
+                median / Percentile(t.Before, 0.5));
+  }
   if (t.Nano.empty()) {
     std::printf("  target: median at or below nano's: (nano not installed); p99 under 1 ms: %s\n",
                 Verdict(p99 < 1000));
