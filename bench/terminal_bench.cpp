@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -234,32 +235,40 @@ Typing RunTyping(int keys) {
   int otherI = 1, otherJ = 1;
   for (int k = 0; k < keys; ++k) {
     char digit = static_cast<char>('1' + k % 9);
-    // The three take turns key by key, so that whatever else the machine does falls on all.
+    // The programs take turns key by key, so that whatever else the machine does falls on all,
+    // and the first turn goes round, so that none always follows the harness's own work (the
+    // pictures compared, a Return) while the others follow another program's quiet.
     std::size_t before = merko.Bytes;
-    double t = merko.TimeEcho(digit);
-    if (t < 0) {
+    bool echoed = true;
+    const std::function<void()> turns[] = {
+        [&] {
+          double t = merko.TimeEcho(digit);
+          echoed = echoed && t >= 0;
+          result.Merko.push_back(t);
+          result.Bytes.DigitBytes.push_back(static_cast<double>(merko.Bytes - before));
+        },
+        [&] { result.Floor.push_back(floor.TimeEcho(digit)); },
+        [&] {
+          if (haveNano) result.Nano.push_back(nano.TimeEcho(digit));
+        },
+        [&] {
+          if (!haveOther) return;
+          double t = other.TimeEcho(digit);
+          echoed = echoed && t >= 0;
+          result.Before.push_back(t);
+        },
+    };
+    constexpr int kTurns = static_cast<int>(std::size(turns));
+    for (int turn = 0; turn < kTurns; ++turn) turns[(k + turn) % kTurns]();
+    if (!echoed) {
       std::printf("  merko did not echo key %d\n", k);
       result.Ok = false;
       return result;
     }
-    result.Merko.push_back(t);
     PictureChange change = merko.Count();
-    result.Bytes.DigitBytes.push_back(static_cast<double>(merko.Bytes - before));
     result.Bytes.DigitLean.push_back(static_cast<double>(change.LeanBytes));
     result.Bytes.DigitGlyphs.push_back(static_cast<double>(change.GlyphBytes));
     result.Bytes.DigitCells.push_back(change.Cells);
-
-    result.Floor.push_back(floor.TimeEcho(digit));
-    if (haveNano) result.Nano.push_back(nano.TimeEcho(digit));
-    if (haveOther) {
-      double tb = other.TimeEcho(digit);
-      if (tb < 0) {
-        std::printf("  the other build did not echo key %d\n", k);
-        result.Ok = false;
-        return result;
-      }
-      result.Before.push_back(tb);
-    }
 
     if (++inField == kDigitsPerNumber) {
       inField = 0;
