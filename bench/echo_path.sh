@@ -3,7 +3,9 @@
 # run: from the return of the read(2) that brings one byte of the keyboard to the first and to
 # the last write(2) before the program reads again, and the time in those writes. perf's system
 # call tracepoints (Debian's linux-perf, which make bench installs) take the times in the kernel,
-# so the figures hold whether or not the machine has hardware counters. Run as root (or with
+# so the figures hold whether or not the machine has hardware counters; beside them, the two
+# halves of the echo in the kernel: from the harness's write to the return of the program's read,
+# and from the return of its write to that of the harness's read. Run as root (or with
 # kernel.perf_event_paranoid at -1).
 # Then, where valgrind is installed, the instructions merko executes on the same way, which a busy
 # machine does not change: the typing run again (CG_KEYS digits, 200 unless set) with merko under
@@ -63,6 +65,43 @@ timed_path() {
         printf "  %-12s %6d %15.1f us %15.1f us %11.1f us %12.2f\n", name[1], n[k],
           median(first, k, n[k]) * 1e6, median(last, k, n[k]) * 1e6,
           median(inWrites, k, n[k]) * 1e6, count[k] / n[k] | "sort"
+      }
+      close("sort")
+    }'
+
+  # The rest of the echo, as the harness sees it: from the harness's write of a digit to the
+  # return of the program's read, and from the return of the program's first write to that of
+  # the harness's read (nano's digit is in its third write).
+  perf script -i "$data" -F comm,pid,time,event,trace --ns 2>/dev/null | awk '
+    function median(a, k, m,   i, j, t, v) {
+      for (i = 1; i <= m; i++) v[i] = a[k, i]
+      for (i = 2; i <= m; i++) { t = v[i]; for (j = i - 1; j >= 1 && v[j] > t; j--) v[j + 1] = v[j]; v[j + 1] = t }
+      return v[int((m + 1) / 2)]
+    }
+    $1 == "merko_bench_ter" {
+      if ($4 == "syscalls:sys_enter_write:" && $0 ~ /count=1 __buf_val=ARRAY\[3[1-9]\]/) {
+        typed = $3 + 0; k = ""; wrote = ""
+      } else if ($4 == "syscalls:sys_exit_read:" && wrote != "") {
+        n[k]++; to[k, n[k]] = reached - typed; back[k, n[k]] = $3 - wrote
+        typed = ""; wrote = ""
+      }
+      next
+    }
+    ($1 == "merko" || $1 == "bench_echo" || $1 == "nano") && typed != "" {
+      if (k == "" && $4 == "syscalls:sys_exit_read:" && $5 == "0x1") {
+        k = $1 " " $2; reached = $3 + 0
+      } else if (k == $1 " " $2 && wrote == "" && $4 == "syscalls:sys_exit_write:") {
+        wrote = $3 + 0
+      }
+    }
+    END {
+      printf "  %-12s %6s %18s %18s\n", "program", "keys", "to the program", "back to the harness"
+      fflush()
+      for (k in n) {
+        if (n[k] < 100) continue
+        split(k, name, " ")
+        printf "  %-12s %6d %15.1f us %15.1f us\n", name[1], n[k], median(to, k, n[k]) * 1e6,
+          median(back, k, n[k]) * 1e6 | "sort"
       }
       close("sort")
     }'
