@@ -120,7 +120,7 @@ counted_path() {
   local typing
   typing=$(find "$dumps" -name 'cg.*.*' -printf '%f\n' | cut -d. -f2 | sort | uniq -c | sort -rn |
     awk 'NR == 1 {print $2}')
-  find "$dumps" -name "cg.$typing.*" | sort -t. -k3 -n | xargs awk '
+  find "$dumps" -name "cg.$typing.*" -printf '%f\n' | sort -t. -k3,3n | sed "s|^|$dumps/|" | xargs awk '
     function median(a, m,   i, j, t, v) {
       for (i = 1; i <= m; i++) v[i] = a[i]
       for (i = 2; i <= m; i++) { t = v[i]; for (j = i - 1; j >= 1 && v[j] > t; j--) v[j + 1] = v[j]; v[j + 1] = t }
