@@ -4,7 +4,8 @@
 //
 // Settings (environment): MERKO_BENCH_KEYS (digits typed, 2000), MERKO_BENCH_IDLE_SECONDS (length
 // of each waiting window, 10), MERKO_BENCH_STARTS (start-ups timed per program, 20),
-// MERKO_BENCH_BINARY (another build in merko's place), MERKO_BENCH_PACKAGE (the package's
+// MERKO_BENCH_BINARY (another build in merko's place), MERKO_BENCH_BEFORE (another build typing
+// beside merko in figure 1, taking its turn key by key), MERKO_BENCH_PACKAGE (the package's
 // program, started beside merko and nano in figure 4; the installed /usr/bin/merko by default).
 
 #include <poll.h>
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,9 @@ namespace {
 // MERKO_BENCH_BINARY runs another build of the program in merko's place (to weigh a change).
 const char* const kMerko =
     std::getenv("MERKO_BENCH_BINARY") != nullptr ? std::getenv("MERKO_BENCH_BINARY") : MERKO_BINARY;
+// MERKO_BENCH_BEFORE types beside merko in the latency figure, so that a change is weighed
+// against the build before it under the same load.
+const char* const kBefore = std::getenv("MERKO_BENCH_BEFORE");
 const char* const kEcho = ECHO_BINARY;
 const char* const kNano = "/usr/bin/nano";
 const char* const kF1 = "\x1bOP";
@@ -138,8 +143,8 @@ const char* const kKeyLineEnd = "ESC:End";
 int FieldRow(int i) { return i + 7; }
 int FieldColumn(int j) { return 7 * j + 2; }
 
-bool StartMerko(Session& s, const std::string& directory) {
-  return s.Start({kMerko}, directory) && s.WaitForRow(kStatusRow, kKeyLineEnd);
+bool StartMerko(Session& s, const std::string& directory, const char* binary = kMerko) {
+  return s.Start({binary}, directory) && s.WaitForRow(kStatusRow, kKeyLineEnd);
 }
 
 bool OpenEntry(Session& s) {
@@ -199,9 +204,9 @@ struct ByteFigures {
 };
 
 struct Typing {
-  std::vector<double> Merko, Floor, Nano;
+  std::vector<double> Merko, Floor, Nano, Before;
   // CPU time of each program over the typing loop, per key (microseconds).
-  double MerkoCpuUs = 0, FloorCpuUs = 0, NanoCpuUs = 0;
+  double MerkoCpuUs = 0, FloorCpuUs = 0, NanoCpuUs = 0, BeforeCpuUs = 0;
   ByteFigures Bytes;
   bool Ok = true;
 };
@@ -209,42 +214,74 @@ struct Typing {
 Typing RunTyping(int keys) {
   Typing result;
   ScratchDirectory dir("merko-bench-typing");
-  Session merko, floor, nano;
+  ScratchDirectory otherDir("merko-bench-typing-other");
+  Session merko, floor, nano, other;
   bool haveNano = HaveNano();
+  bool haveOther = kBefore != nullptr && *kBefore != 0;
   if (!StartMerko(merko, dir.Path()) || !OpenEntry(merko) || !StartFloor(floor, dir.Path()) ||
-      (haveNano && !StartNano(nano, dir.Path()))) {
+      (haveNano && !StartNano(nano, dir.Path())) ||
+      (haveOther && (!StartMerko(other, otherDir.Path(), kBefore) || !OpenEntry(other)))) {
     std::printf("  could not start the programs\n");
     result.Ok = false;
     return result;
   }
   merko.Count();
-  ProcSample merkoBefore, floorBefore, nanoBefore;
+  ProcSample merkoBefore, floorBefore, nanoBefore, otherBefore;
   SampleProcess(merko.Process.Pid(), merkoBefore);
   SampleProcess(floor.Process.Pid(), floorBefore);
   if (haveNano) SampleProcess(nano.Process.Pid(), nanoBefore);
+  if (haveOther) SampleProcess(other.Process.Pid(), otherBefore);
   int i = 1, j = 1, inField = 0, nanoColumn = 0;
+  // The other build's field, which follows merko's.
+  int otherI = 1, otherJ = 1;
   for (int k = 0; k < keys; ++k) {
     char digit = static_cast<char>('1' + k % 9);
-    // The three take turns key by key, so that whatever else the machine does falls on all.
+    // The programs take turns key by key, so that whatever else the machine does falls on all,
+    // and the first turn goes round, so that none always follows the harness's own work (the
+    // pictures compared, a Return) while the others follow another program's quiet.
     std::size_t before = merko.Bytes;
-    double t = merko.TimeEcho(digit);
-    if (t < 0) {
+    bool echoed = true;
+    const std::function<void()> turns[] = {
+        [&] {
+          double t = merko.TimeEcho(digit);
+          echoed = echoed && t >= 0;
+          result.Merko.push_back(t);
+          result.Bytes.DigitBytes.push_back(static_cast<double>(merko.Bytes - before));
+        },
+        [&] { result.Floor.push_back(floor.TimeEcho(digit)); },
+        [&] {
+          if (haveNano) result.Nano.push_back(nano.TimeEcho(digit));
+        },
+        [&] {
+          if (!haveOther) return;
+          double t = other.TimeEcho(digit);
+          echoed = echoed && t >= 0;
+          result.Before.push_back(t);
+        },
+    };
+    constexpr int kTurns = static_cast<int>(std::size(turns));
+    for (int turn = 0; turn < kTurns; ++turn) turns[(k + turn) % kTurns]();
+    if (!echoed) {
       std::printf("  merko did not echo key %d\n", k);
       result.Ok = false;
       return result;
     }
-    result.Merko.push_back(t);
     PictureChange change = merko.Count();
-    result.Bytes.DigitBytes.push_back(static_cast<double>(merko.Bytes - before));
     result.Bytes.DigitLean.push_back(static_cast<double>(change.LeanBytes));
     result.Bytes.DigitGlyphs.push_back(static_cast<double>(change.GlyphBytes));
     result.Bytes.DigitCells.push_back(change.Cells);
 
-    result.Floor.push_back(floor.TimeEcho(digit));
-    if (haveNano) result.Nano.push_back(nano.TimeEcho(digit));
-
     if (++inField == kDigitsPerNumber) {
       inField = 0;
+      if (haveOther) {
+        bool lastOther = otherI == kVariables && otherJ == kVariables + 1;
+        if (!AcceptNumber(other, otherI, otherJ) || (lastOther && !OpenEntry(other))) {
+          std::printf("  the other build did not take its number\n");
+          result.Ok = false;
+          return result;
+        }
+        if (lastOther) otherI = otherJ = 1;
+      }
       before = merko.Bytes;
       bool last = i == kVariables && j == kVariables + 1;
       if (!AcceptNumber(merko, i, j)) {
@@ -283,6 +320,7 @@ Typing RunTyping(int keys) {
   result.MerkoCpuUs = cpuPerKey(merko.Process.Pid(), merkoBefore);
   result.FloorCpuUs = cpuPerKey(floor.Process.Pid(), floorBefore);
   if (haveNano) result.NanoCpuUs = cpuPerKey(nano.Process.Pid(), nanoBefore);
+  if (haveOther) result.BeforeCpuUs = cpuPerKey(other.Process.Pid(), otherBefore);
   // The system is completed with ones, so that F7 has a whole 9 x 9 system to show.
   while (true) {
     bool last = i == kVariables && j == kVariables + 1;
@@ -335,6 +373,11 @@ void PrintLatency(const Typing& t, int keys) {
   line("merko", t.Merko, t.MerkoCpuUs);
   line("nano", t.Nano, t.NanoCpuUs);
   double median = Percentile(t.Merko, 0.5), p99 = Percentile(t.Merko, 0.99);
+  if (!t.Before.empty()) {
+    line("merko, the other build", t.Before, t.BeforeCpuUs);
+    std::printf("  merko / the other build (MERKO_BENCH_BEFORE=%s): median %.2f\n", kBefore,
+                median / Percentile(t.Before, 0.5));
+  }
   if (t.Nano.empty()) {
     std::printf("  target: median at or below nano's: (nano not installed); p99 under 1 ms: %s\n",
                 Verdict(p99 < 1000));

@@ -26,7 +26,7 @@ int Console::ReadKey() {
     pendingScan_ = -1;
     return scan;
   }
-  terminal_.Present(model_);
+  Present();
   Key key = terminal_.NextKey();
   if (key.Code == keys::kExtended) pendingScan_ = key.Scan;
   return key.Code;
@@ -39,7 +39,7 @@ std::optional<Key> Console::ReadKeyWithin(int milliseconds) {
     pendingScan_ = -1;
     return key;
   }
-  terminal_.Present(model_);
+  Present();
   Key key;
   if (!terminal_.NextKeyWithin(milliseconds, key)) return std::nullopt;
   return key;
@@ -47,11 +47,16 @@ std::optional<Key> Console::ReadKeyWithin(int milliseconds) {
 
 void Console::Echo(std::string_view text) { Put(text); }
 
+void Console::Present() {
+  terminal_.Present(model_);
+  model_.ClearChanges();
+}
+
 std::string Console::ReadLine(std::size_t capacity) {
   if (PendingIoError() != 0) return {};
   std::string line;
   for (;;) {
-    terminal_.Present(model_);
+    Present();
     Key key = terminal_.NextKey();
     if (key.Code == keys::kExtended) continue;  // keys without a character code do nothing here
     switch (key.Code) {
@@ -105,7 +110,7 @@ void Console::Tone(int hz) {
 }
 
 void Console::Wait(int milliseconds) {
-  terminal_.Present(model_);
+  Present();
   terminal_.Wait(milliseconds);
 }
 

@@ -80,6 +80,9 @@ class Console {
 
  private:
   void Echo(std::string_view text);
+  // Brings the terminal up to date; the model's marks of changed cells start afresh, so that
+  // the next frame looks only at what is written after this one.
+  void Present();
 
   Terminal& terminal_;
   ScreenModel model_;

@@ -1,6 +1,28 @@
 #include "console/screen.h"
 
+#include <algorithm>
+
 namespace merko {
+
+void ScreenModel::ChangeMarks::MarkAll() {
+  Rows = (std::uint32_t{1} << kRows) - 1;
+  First.fill(1);
+  Last.fill(kColumns);
+}
+
+void ScreenModel::ChangeMarks::Mark(int row, int first, int last) {
+  const std::uint32_t bit = std::uint32_t{1} << (row - 1);
+  auto& from = First[static_cast<std::size_t>(row - 1)];
+  auto& to = Last[static_cast<std::size_t>(row - 1)];
+  if ((Rows & bit) == 0) {
+    Rows |= bit;
+    from = static_cast<std::uint8_t>(first);
+    to = static_cast<std::uint8_t>(last);
+    return;
+  }
+  from = static_cast<std::uint8_t>(std::min<int>(from, first));
+  to = static_cast<std::uint8_t>(std::max<int>(to, last));
+}
 
 ScreenModel::ScreenModel(std::uint8_t startupAttribute) : attribute_(startupAttribute) {
   for (auto& row : cells_) row.fill(Cell{' ', startupAttribute});
@@ -25,6 +47,7 @@ void ScreenModel::Blank(int column, int row) {
 void ScreenModel::ClearWindow() {
   for (int row = top_; row <= bottom_; ++row) {
     for (int column = left_; column <= right_; ++column) Blank(column, row);
+    marks_.Mark(row, left_, right_);
   }
   cursorColumn_ = left_;
   cursorRow_ = top_;
@@ -32,6 +55,7 @@ void ScreenModel::ClearWindow() {
 
 void ScreenModel::ClearToEol() {
   for (int column = cursorColumn_; column <= right_; ++column) Blank(column, cursorRow_);
+  marks_.Mark(cursorRow_, cursorColumn_, right_);
 }
 
 void ScreenModel::MoveCursor(int column, int row) {
@@ -51,8 +75,10 @@ void ScreenModel::LineFeed() {
     for (int column = left_; column <= right_; ++column) {
       cells_[row - 1][column - 1] = cells_[row][column - 1];
     }
+    marks_.Mark(row, left_, right_);
   }
   for (int column = left_; column <= right_; ++column) Blank(column, bottom_);
+  marks_.Mark(bottom_, left_, right_);
 }
 
 void ScreenModel::Put(std::uint8_t code) {
@@ -66,6 +92,7 @@ void ScreenModel::Put(std::uint8_t code) {
     default: break;
   }
   cells_[cursorRow_ - 1][cursorColumn_ - 1] = Cell{code, attribute_};
+  marks_.Mark(cursorRow_, cursorColumn_, cursorColumn_);
   if (++cursorColumn_ > right_) {
     cursorColumn_ = left_;
     LineFeed();

@@ -59,11 +59,48 @@ class ScreenModel {
   [[nodiscard]] int WindowRight() const { return right_; }
   [[nodiscard]] int WindowBottom() const { return bottom_; }
 
+  // The cells written since the marks were last cleared, so that a frame need look at no other:
+  // bit row - 1 of ChangedRows for each row with a cell written, and the columns from the first
+  // to the last cell written in it. A cell written with what it held already is marked too. A
+  // new model, and one copied, has every cell marked.
+  struct ColumnSpan {
+    int First;
+    int Last;
+  };
+  [[nodiscard]] std::uint32_t ChangedRows() const { return marks_.Rows; }
+  // Pre: the row's bit is set in ChangedRows.
+  [[nodiscard]] ColumnSpan ChangedColumns(int row) const {
+    return {marks_.First[row - 1], marks_.Last[row - 1]};
+  }
+  // Whoever shows the model has shown it as it is now.
+  void ClearChanges() { marks_.Clear(); }
+
  private:
+  // Copying marks everything: the copy is new to whoever shows it, whatever the original's marks.
+  struct ChangeMarks {
+    ChangeMarks() { MarkAll(); }
+    ChangeMarks(const ChangeMarks& /*other*/) { MarkAll(); }
+    ChangeMarks& operator=(const ChangeMarks& /*other*/) {
+      MarkAll();
+      return *this;
+    }
+    ~ChangeMarks() = default;
+    void MarkAll();
+    void Clear() { Rows = 0; }
+    // Pre: 1 <= row <= kRows, 1 <= first <= last <= kColumns.
+    void Mark(int row, int first, int last);
+
+    std::uint32_t Rows = 0;
+    std::array<std::uint8_t, kRows> First{};
+    std::array<std::uint8_t, kRows> Last{};
+  };
+  static_assert(kRows <= 32 && kColumns <= 255);
+
   void LineFeed();
   void Blank(int column, int row);
 
   std::array<std::array<Cell, kColumns>, kRows> cells_{};
+  ChangeMarks marks_;
   int left_ = 1, top_ = 1, right_ = kColumns, bottom_ = kRows;
   int cursorColumn_ = 1, cursorRow_ = 1;  // absolute
   std::uint8_t attribute_;

@@ -1,6 +1,7 @@
 #include "console/screen_painter.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 #include <type_traits>
 
@@ -46,6 +47,9 @@ TerminalCodes AnsiCodes() {
 
 std::string ScreenPainter::Frame(const ScreenModel& screen) {
   std::string out;
+  // Marks are a model's own: another model's, or those of the first frame on a cleared
+  // terminal, say nothing of what stands drawn, so every cell is looked at.
+  const bool everyCell = !valid_ || &screen != shown_;
   if (!valid_) {
     // Cleared in the start-up attribute; only the cells that differ from a blank are drawn.
     out += codes_.Attribute(kNormalAttribute);
@@ -56,14 +60,25 @@ std::string ScreenPainter::Frame(const ScreenModel& screen) {
     row_ = 1;
     column_ = 1;
   }
-  for (int row = 1; row <= ScreenModel::kRows; ++row) {
-    // A key's echo changes one cell: the rows that stand as drawn are passed over whole, so that
-    // the echo's write follows its key at once.
-    const std::array<Cell, ScreenModel::kColumns>& cells = screen.Row(row);
+  shown_ = &screen;
+  constexpr std::uint32_t kEveryRow = (std::uint32_t{1} << ScreenModel::kRows) - 1;
+  // A key's echo writes one cell: only the cells written since the last frame are looked at, so
+  // that the echo's write follows its key at once.
+  for (std::uint32_t rows = everyCell ? kEveryRow : screen.ChangedRows(); rows != 0;
+       rows &= rows - 1) {
+    const int row = std::countr_zero(rows) + 1;
+    const ScreenModel::ColumnSpan span =
+        everyCell ? ScreenModel::ColumnSpan{1, ScreenModel::kColumns} : screen.ChangedColumns(row);
+    const Cell* const cells = screen.Row(row).data();
     Cell* const drawnRow = &drawn_[static_cast<std::size_t>(row - 1) * ScreenModel::kColumns];
-    if (std::memcmp(drawnRow, cells.data(), sizeof cells) == 0) continue;
-    for (int column = 1; column <= ScreenModel::kColumns; ++column) {
-      const Cell& cell = cells[static_cast<std::size_t>(column - 1)];
+    const int first = span.First - 1;
+    const int width = span.Last - first;
+    if (std::memcmp(drawnRow + first, cells + first,
+                    static_cast<std::size_t>(width) * sizeof(Cell)) == 0) {
+      continue;
+    }
+    for (int column = span.First; column <= span.Last; ++column) {
+      const Cell& cell = cells[column - 1];
       Cell& drawn = drawnRow[column - 1];
       if (drawn == cell) continue;
       drawn = cell;

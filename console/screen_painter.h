@@ -32,7 +32,9 @@ class ScreenPainter {
  public:
   explicit ScreenPainter(TerminalCodes codes) : codes_(std::move(codes)) {}
 
-  // The bytes that bring the terminal from the last frame to `screen`, cursor included.
+  // The bytes that bring the terminal from the last frame to `screen`, cursor included. Of a model
+  // the last frame showed too, only the cells it marks as changed are looked at: whoever clears
+  // its marks (ScreenModel::ClearChanges) has a frame taken of it first.
   [[nodiscard]] std::string Frame(const ScreenModel& screen);
   // The terminal's contents are unknown (a resize, a note in between, a suspension): the next
   // frame clears it and draws every cell.
@@ -42,6 +44,8 @@ class ScreenPainter {
   TerminalCodes codes_;
   std::array<Cell, std::size_t{ScreenModel::kColumns} * ScreenModel::kRows> drawn_{};
   bool valid_ = false;
+  // The model the last frame showed; its marks tell what has changed since.
+  const ScreenModel* shown_ = nullptr;
   int pen_ = -1;  // attribute in effect on the terminal; -1 unknown
   int row_ = -1;  // terminal cursor, 1-based; -1 unknown
   int column_ = -1;

@@ -18,7 +18,8 @@ struct Key {
 class Terminal {
  public:
   virtual ~Terminal() = default;
-  // Brings the terminal up to date with the model: changed cells and the cursor.
+  // Brings the terminal up to date with the model: changed cells and the cursor. The model's
+  // marks (ScreenModel::ChangedRows) hold at least every cell written since the last Present of it.
   virtual void Present(const ScreenModel& screen) = 0;
   // Waits for the next key.
   virtual Key NextKey() = 0;

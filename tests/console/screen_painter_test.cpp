@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "console/console.h"
 
 namespace merko {
 namespace {
@@ -83,6 +87,91 @@ TEST(ScreenPainter, ForgetDrawsEverythingAgain) {
   (void)painter.Frame(screen);
   painter.Forget();
   EXPECT_EQ(painter.Frame(screen), "{7}[clear]q");
+}
+
+// The console clears the marks once the terminal has shown the model; a painter that looked at
+// a cell written before that, unmarked, would draw it again here.
+TEST(ScreenPainter, LooksOnlyAtTheCellsMarkedAsChanged) {
+  ScreenModel screen;
+  ScreenPainter painter(TestCodes());
+  (void)painter.Frame(screen);
+  screen.MoveCursor(1, 5);
+  screen.Put('x');
+  screen.MoveCursor(1, 9);
+  screen.Put('w');
+  screen.ClearChanges();
+  screen.MoveCursor(10, 5);
+  screen.Put('y');
+  EXPECT_EQ(painter.Frame(screen), "<5,10>y");
+}
+
+TEST(ScreenPainter, LooksAtEveryCellWhereTheMarksSayNothingOfWhatIsDrawn) {
+  struct Case {
+    const char* Name;
+    std::function<void(ScreenPainter&, ScreenModel& shown, ScreenModel& other)> Before;
+    std::string Want;
+  };
+  const Case cases[] = {
+      // Another model's marks speak of that model alone.
+      {"another_model",
+       [](ScreenPainter& p, ScreenModel&, ScreenModel& other) { (void)p.Frame(other); },
+       "<1,1>q<5,3>r"},
+      // The terminal was cleared: the first frame draws what differs from a blank.
+      {"forgotten", [](ScreenPainter& p, ScreenModel&, ScreenModel&) { p.Forget(); },
+       "{7}[clear]q<5,3>r"},
+  };
+  for (const Case& c : cases) {
+    ScreenModel shown;
+    ScreenModel other;
+    ScreenPainter painter(TestCodes());
+    shown.Put('q');
+    shown.MoveCursor(3, 5);
+    shown.Put('r');
+    (void)painter.Frame(shown);
+    shown.ClearChanges();
+    other.Put('s');
+    other.ClearChanges();
+    c.Before(painter, shown, other);
+    EXPECT_EQ(painter.Frame(shown), c.Want) << c.Name;
+  }
+}
+
+// Paints every Present with the readable codes and keeps the frames; the keys come from a text.
+class PaintingTerminal final : public Terminal {
+ public:
+  explicit PaintingTerminal(std::string keys) : keys_(std::move(keys)) {}
+  void Present(const ScreenModel& screen) override { Frames.push_back(painter_.Frame(screen)); }
+  Key NextKey() override { return Key{static_cast<std::uint8_t>(keys_.at(next_++)), 0}; }
+  bool NextKeyWithin(int /*milliseconds*/, Key& key) override {
+    if (next_ == keys_.size()) return false;
+    key = NextKey();
+    return true;
+  }
+  std::int64_t Milliseconds() override { return 0; }
+  void Bell() override {}
+  void Tone(int /*hz*/) override {}
+  void Wait(int /*milliseconds*/) override {}
+
+  std::vector<std::string> Frames;
+
+ private:
+  ScreenPainter painter_{TestCodes()};
+  std::string keys_;
+  std::size_t next_ = 0;
+};
+
+// The console clears the marks after each Present, not before: every frame still holds what was
+// written since the last one, and a typed digit is its glyph alone.
+TEST(ScreenPainter, ThroughTheConsoleEveryFrameHoldsWhatWasWrittenSinceTheLast) {
+  PaintingTerminal terminal("12\b3\r");
+  Console console(terminal);
+  console.MoveCursor(3, 2);
+  EXPECT_EQ(console.ReadLine(), "13");
+  console.Put("ok");
+  console.Wait(0);
+  const std::vector<std::string> want = {"{7}[clear]<2,3>", "1", "2",
+                                         "<2,4> <2,4>",     "3", "<3,1>ok"};
+  EXPECT_EQ(terminal.Frames, want);
 }
 
 TEST(ScreenPainter, NoCellReachesTheTerminalAsAControlCharacter) {

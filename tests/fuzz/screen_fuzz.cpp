@@ -4,7 +4,8 @@
 // Properties after every operation: the window is a rectangle inside 80 x 25 and the cursor lies
 // inside it, the window-relative cursor agrees with the absolute one, no cell outside the window
 // changes except through SetWindow (which changes none), a written character lands at the cursor
-// in the current attribute. Writes outside the cells are left to the sanitizer.
+// in the current attribute, and every cell that changed is among the model's marks of changed
+// cells. Writes outside the cells are left to the sanitizer.
 
 #include <array>
 #include <cstddef>
@@ -61,6 +62,10 @@ void CheckState(const ScreenModel& screen, const Cells& before, const char* oper
     for (int column = 1; column <= ScreenModel::kColumns; ++column) {
       if (after[row - 1][column - 1] == before[row - 1][column - 1]) continue;
       Check(Inside(screen, column, row), "only cells inside the window change", what);
+      const bool rowMarked = (screen.ChangedRows() & (std::uint32_t{1} << (row - 1))) != 0;
+      Check(rowMarked && column >= screen.ChangedColumns(row).First &&
+                column <= screen.ChangedColumns(row).Last,
+            "a changed cell is marked", what);
     }
   }
 }
@@ -74,6 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Enough operations to fill, scroll and re-window the screen many times over; more only slow
   // the search down.
   for (int operations = 0; operations < kMaxOperations && !in.Empty(); ++operations) {
+    // Each operation's changes on their own, as though a frame had just been taken.
+    screen.ClearChanges();
     const Cells before = Snapshot(screen);
     const char* operation = "";
     switch (in.Byte() % 7) {
