@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "shell/task_numbers.h"
 #include "shell/text_command.h"
+#include "store/task_file.h"
 
 namespace merko {
 
@@ -17,6 +19,15 @@ namespace merko {
 // range gets no report, as no sheet is printed for it, and a line on the error stream. The exit
 // status: 1 when any system had an error or left the range, or a text could not be read.
 [[nodiscard]] int SolveTexts(const std::vector<std::string>& texts, int decimals, bool trace,
+                             TextStreams streams);
+
+// The same for the stored tasks `picked` of the task file as read (`shownFile` its name as the
+// messages show it), in the order of the list; every number names one of its records. A record
+// that is no system is named on the error stream and left out, and so is a system whose result
+// leaves the range, as "merko: FILE: Aufgabe N: ..."; the exit status is then 1, as it is when
+// the file could not be read whole.
+[[nodiscard]] int SolveTasks(const TaskFileRecords& read, const std::vector<TaskRange>& picked,
+                             const std::string& shownFile, int decimals, bool trace,
                              TextStreams streams);
 
 }  // namespace merko
