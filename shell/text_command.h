@@ -28,7 +28,7 @@ struct TextCommand {
   Kind What = Kind::List;
   // The task file of --list and --export (none: MERKO.DAT in the current directory), or the text
   // files of --import and --solve ("-" is standard input).
-  std::vector<std::string> Files;
+  std::vector<std::string> Files{};
   int Decimals = kDefaultDecimals;
   bool Trace = false;
   // --json: JSON Lines in place of the text.
@@ -39,10 +39,10 @@ struct TextCommand {
   int WaitSeconds = kDefaultWaitSeconds;
   // --file: the task file of every command (empty: MERKO.DAT in the current directory, or the
   // file --list or --export names).
-  std::string TaskFile;
+  std::string TaskFile{};
   // --task: the stored tasks --export and --solve take, in the order given (empty: --export
   // takes every task, and --solve reads texts).
-  std::vector<TaskRange> Tasks;
+  std::vector<TaskRange> Tasks{};
 };
 
 // The status of bad data, or of a read or write that failed.
