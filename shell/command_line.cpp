@@ -20,22 +20,26 @@ constexpr unsigned Of(Kind kind) { return 1U << static_cast<unsigned>(kind); }
 // One option of the command line: how it is spelled, what it is, and its part of the usage text.
 // An option is an answer (it stands alone and prints a text), a text command (it comes first, and
 // the files and its settings follow it), or a setting of the commands it goes with (each at most
-// once). A value is a number of 0 to `Most`, digits alone; `{most}` and `{default}` in the texts
-// stand for the row's numbers.
+// once). A setting's value follows it as the next argument or after "=" (--wait=5). A number is
+// 0 to `Most`, digits alone; `{most}` and `{default}` in the texts stand for the row's numbers.
 struct OptionRow {
   std::string_view Spelling{};
   std::string_view ShortSpelling{};  // empty when there is none
   std::string_view (*Answer)() = nullptr;
   std::optional<Kind> Command{};
   unsigned GoesWith = 0;
+  // The commands it goes with only together with --task: there it is about the task file, which
+  // they read only then.
+  unsigned WithTaskOnly = 0;
   bool TakesValue = false;
   int Most = 0;
   int Default = 0;
   bool LeadingZeros = false;
   // The usage error of a value missing or out of range.
   std::string_view BadValue{};
-  // How the setting is kept in the command.
+  // How the setting is kept in the command: a number, or a text that KeepText may refuse.
   void (*Keep)(TextCommand& command, int value) = nullptr;
+  bool (*KeepText)(TextCommand& command, std::string_view value) = nullptr;
   // A setting it cannot go with, and the usage error that then names the later of the two.
   std::string_view Excludes{};
   std::string_view Excluded{};
@@ -46,6 +50,8 @@ struct OptionRow {
 
 std::string_view HelpAnswer();
 std::string_view VersionAnswer();
+
+constexpr unsigned kReadsTaskFile = Of(Kind::List) | Of(Kind::Export) | Of(Kind::Import);
 
 constexpr std::array kOptions = {
     OptionRow{.Spelling = "--help",
@@ -70,8 +76,40 @@ constexpr std::array kOptions = {
               .Command = Kind::Import,
               .Synopsis = "--import TEXT...",
               .Meaning = "Texte an MERKO.DAT anfügen / append texts to MERKO.DAT"},
+    OptionRow{.Spelling = "--solve",
+              .Command = Kind::Solve,
+              .Synopsis = "--solve [TEXT...]",
+              .Meaning = "lösen, Bericht wie gedruckt / solve, report as printed"},
+    OptionRow{.Spelling = "--file",
+              .GoesWith = kReadsTaskFile | Of(Kind::Solve),
+              .WithTaskOnly = Of(Kind::Solve),
+              .TakesValue = true,
+              .BadValue = "merko: --file braucht einen Dateinamen / --file needs a file name: ",
+              .KeepText =
+                  [](TextCommand& command, std::string_view value) {
+                    // A name that starts with "-" is taken for a mistyped option, as a file is.
+                    if (value.empty() || value.starts_with('-')) return false;
+                    command.TaskFile = value;
+                    return true;
+                  },
+              .Synopsis = "--file DATEI",
+              .Meaning = "Aufgabendatei statt MERKO.DAT / task file, not MERKO.DAT"},
+    OptionRow{.Spelling = "--task",
+              .GoesWith = Of(Kind::Export) | Of(Kind::Solve),
+              .TakesValue = true,
+              .BadValue = "merko: --task braucht Nummern ab 1 wie 1,3-5 / --task needs numbers "
+                          "from 1 such as 1,3-5: ",
+              .KeepText =
+                  [](TextCommand& command, std::string_view value) {
+                    std::optional<std::vector<TaskRange>> list = ReadTaskNumbers(value);
+                    if (list) command.Tasks = std::move(*list);
+                    return list.has_value();
+                  },
+              .Synopsis = "--task LISTE",
+              .Meaning = "--export, --solve: Aufgaben wie 1,3-5 / tasks like 1,3-5"},
     OptionRow{.Spelling = "--wait",
-              .GoesWith = Of(Kind::List) | Of(Kind::Export) | Of(Kind::Import),
+              .GoesWith = kReadsTaskFile | Of(Kind::Solve),
+              .WithTaskOnly = Of(Kind::Solve),
               .TakesValue = true,
               .Most = kMaxWaitSeconds,
               .Default = kDefaultWaitSeconds,
@@ -79,10 +117,11 @@ constexpr std::array kOptions = {
               .Keep = [](TextCommand& command, int value) { command.WaitSeconds = value; },
               .Synopsis = "--wait S",
               .Meaning = "belegt: warten 0..{most} s ({default}) / busy file: wait 0..{most} s"},
-    OptionRow{.Spelling = "--solve",
-              .Command = Kind::Solve,
-              .Synopsis = "--solve [TEXT...]",
-              .Meaning = "lösen, Bericht wie gedruckt / solve, report as printed"},
+    OptionRow{.Spelling = "--json",
+              .GoesWith = Of(Kind::List) | Of(Kind::Solve),
+              .Keep = [](TextCommand& command, int) { command.Json = true; },
+              .Synopsis = "--json",
+              .Meaning = "--list, --solve: JSON Lines"},
     OptionRow{.Spelling = "--decimals",
               .GoesWith = Of(Kind::Solve),
               .TakesValue = true,
@@ -91,8 +130,8 @@ constexpr std::array kOptions = {
               .LeadingZeros = true,
               .BadValue = "merko: --decimals braucht 0 bis {most} / --decimals needs 0 to {most}: ",
               .Keep = [](TextCommand& command, int value) { command.Decimals = value; },
-              .Synopsis = "   [--decimals N]",
-              .Meaning = "Nachkommastellen 0..{most} ({default}) / decimals 0..{most} ({default})"},
+              .Synopsis = "--decimals N",
+              .Meaning = "--solve: Nachkommastellen 0..{most} ({default}) / decimals"},
     // The single-step trace always shows the default decimals.
     OptionRow{.Spelling = "--trace",
               .GoesWith = Of(Kind::Solve),
@@ -101,8 +140,13 @@ constexpr std::array kOptions = {
               .Excludes = "--decimals",
               .Excluded = "merko: --trace zeigt {default} Nachkommastellen / --trace shows "
                           "{default} decimals, not with --decimals: ",
-              .Synopsis = "   [--trace]",
-              .Meaning = "Einzelschritt-Modus / single-step mode"},
+              .Synopsis = "--trace",
+              .Meaning = "--solve: Einzelschritt-Modus / single-step mode"},
+    OptionRow{.Spelling = "--exact",
+              .GoesWith = Of(Kind::Solve),
+              .Keep = [](TextCommand& command, int) { command.Exact = true; },
+              .Synopsis = "--exact",
+              .Meaning = "--solve: auch exakt als Brüche / also exact, as fractions"},
 };
 
 // The text with the row's numbers in place of `{most}` and `{default}`.
@@ -122,6 +166,11 @@ std::string Filled(std::string_view text, const OptionRow& row) {
   return out;
 }
 
+const OptionRow* FirstSetting() {
+  return &*std::find_if(kOptions.begin(), kOptions.end(),
+                        [](const OptionRow& row) { return row.GoesWith != 0; });
+}
+
 // The column the options' meanings start in.
 constexpr std::size_t kMeaningColumn = 21;
 
@@ -132,6 +181,9 @@ std::string MakeUsage() {
                       "\n"
                       "Aufruf / usage:  merko [OPTION]\n";
   for (const OptionRow& row : kOptions) {
+    if (row.GoesWith != 0 && &row == FirstSetting()) {
+      usage += "Einstellungen dazu / their settings (auch / also --wait=S):\n";
+    }
     std::string line = "  " + std::string(row.Synopsis);
     line.resize(std::max(kMeaningColumn, line.size() + 2), ' ');
     usage += line + Filled(row.Meaning, row) + "\n";
@@ -158,6 +210,17 @@ std::string_view VersionAnswer() { return kVersion; }
 constexpr std::string_view kUnknownArgument = "merko: unbekanntes Argument / unknown argument: ";
 constexpr std::string_view kMissingArgument =
     "merko: Textdatei fehlt / a text file is missing after: ";
+constexpr std::string_view kHelpHint = "Hilfe: merko --help\n";
+constexpr std::string_view kGivenTwice = "merko: doppelt angegeben / given twice: ";
+constexpr std::string_view kWithoutCommand =
+    "merko: Einstellung ohne ihren Befehl / a setting without its command: ";
+constexpr std::string_view kTakesNoValue = "merko: nimmt keinen Wert / takes no value: ";
+constexpr std::string_view kTaskFileTwice =
+    "merko: Aufgabendatei doppelt genannt / the task file named twice: ";
+constexpr std::string_view kTasksOrTexts =
+    "merko: --task oder Textdateien, nicht beides / --task or text files, not both: ";
+constexpr std::string_view kOnlyWithTask =
+    "merko: mit --solve nur zusammen mit --task / with --solve only together with --task: ";
 constexpr std::string_view kNoTerminalInput =
     "merko: Standardeingabe ist kein Terminal (standard input is not a terminal)\n";
 constexpr std::string_view kNoTerminalOutput =
@@ -188,9 +251,11 @@ StartDecision EndWith(int status, std::string_view output, std::string errorOutp
   return StartDecision{false, status, std::string(output), std::move(errorOutput), std::nullopt};
 }
 
+// A usage error names the fault in one line and points to the usage text, which alone would
+// hide that line.
 StartDecision UsageError(std::string_view message, std::string_view argument) {
   return EndWith(kUsageErrorStatus, {},
-                 std::string(message) + Quoted(argument) + "\n\n" + std::string(UsageText()));
+                 std::string(message) + Quoted(argument) + "\n" + std::string(kHelpHint));
 }
 
 const OptionRow* Find(std::string_view argument) {
@@ -225,6 +290,25 @@ std::string ExclusionOf(const OptionRow& one, const OptionRow& other) {
   return one.Excludes == other.Spelling ? Filled(one.Excluded, one) : Filled(other.Excluded, other);
 }
 
+// The usage error of an option given to a command it does not go with.
+std::string NotWith(const OptionRow& commandRow) {
+  const std::string command(commandRow.Spelling);
+  return "merko: geht nicht mit " + command + " / does not go with " + command + ": ";
+}
+
+// An argument split at its first "=" when it is an option's long form: `--wait=5` is the option
+// `--wait` and its value "5".
+struct Split {
+  std::string_view Spelling;
+  std::optional<std::string_view> Value;
+};
+
+Split SplitOff(std::string_view argument) {
+  const std::size_t equals = argument.find('=');
+  if (!argument.starts_with("--") || equals == std::string_view::npos) return {argument, {}};
+  return {argument.substr(0, equals), argument.substr(equals + 1)};
+}
+
 // Pre: `command` is the row of arguments.front(). The files follow it, and the settings that go
 // with it in any order; a name that starts with "-" (other than "-", standard input, where a text
 // is read) is taken for a mistyped option.
@@ -236,32 +320,59 @@ StartDecision DecideTextCommand(const OptionRow& commandRow,
   std::vector<const OptionRow*> taken;
   for (std::size_t i = 1; i < arguments.size(); ++i) {
     const std::string_view argument = arguments[i];
-    const OptionRow* setting = Find(argument);
-    if (setting != nullptr && (setting->GoesWith & Of(command.What)) != 0 &&
-        std::find(taken.begin(), taken.end(), setting) == taken.end()) {
+    const Split split = SplitOff(argument);
+    const OptionRow* row = Find(split.Spelling);
+    if (row != nullptr) {
+      if (row == &commandRow || std::find(taken.begin(), taken.end(), row) != taken.end()) {
+        return UsageError(kGivenTwice, split.Spelling);
+      }
+      if ((row->GoesWith & Of(command.What)) == 0) return UsageError(NotWith(commandRow), argument);
+      if (split.Value && !row->TakesValue) return UsageError(kTakesNoValue, argument);
       int value = 0;
-      if (setting->TakesValue) {
-        const std::string bad = Filled(setting->BadValue, *setting);
-        if (i + 1 == arguments.size()) return UsageError(bad, "");
-        const std::optional<int> read = ValueOf(arguments[++i], *setting);
-        if (!read) return UsageError(bad, arguments[i]);
-        value = *read;
+      if (row->TakesValue) {
+        const std::string bad = Filled(row->BadValue, *row);
+        if (!split.Value && i + 1 == arguments.size()) return UsageError(bad, "");
+        const std::string_view text = split.Value ? *split.Value : arguments[++i];
+        if (row->KeepText != nullptr) {
+          if (!row->KeepText(command, text)) return UsageError(bad, text);
+        } else {
+          const std::optional<int> read = ValueOf(text, *row);
+          if (!read) return UsageError(bad, text);
+          value = *read;
+        }
       }
-      setting->Keep(command, value);
+      if (row->Keep != nullptr) row->Keep(command, value);
       for (const OptionRow* other : taken) {
-        if (Exclude(*setting, *other)) return UsageError(ExclusionOf(*setting, *other), argument);
+        if (Exclude(*row, *other)) return UsageError(ExclusionOf(*row, *other), argument);
       }
-      taken.push_back(setting);
+      // The later of a task file named twice, or of --task and a text, is named.
+      if (!readsTexts && !command.TaskFile.empty() && !command.Files.empty()) {
+        return UsageError(kTaskFileTwice, argument);
+      }
+      if (readsTexts && !command.Tasks.empty() && !command.Files.empty()) {
+        return UsageError(kTasksOrTexts, argument);
+      }
+      taken.push_back(row);
       continue;
     }
-    const bool option = argument.starts_with('-') && !(readsTexts && argument == "-");
-    if (option || (!readsTexts && !command.Files.empty())) {
+    if (argument.starts_with('-') && !(readsTexts && argument == "-")) {
       return UsageError(kUnknownArgument, argument);
     }
+    if (!readsTexts && (!command.Files.empty() || !command.TaskFile.empty())) {
+      return UsageError(kTaskFileTwice, argument);
+    }
+    if (readsTexts && !command.Tasks.empty()) return UsageError(kTasksOrTexts, argument);
     command.Files.emplace_back(argument);
   }
   if (command.What == Kind::Import && command.Files.empty()) {
     return UsageError(kMissingArgument, arguments.front());
+  }
+  if (command.Tasks.empty()) {
+    for (const OptionRow* row : taken) {
+      if ((row->WithTaskOnly & Of(command.What)) != 0) {
+        return UsageError(kOnlyWithTask, row->Spelling);
+      }
+    }
   }
   StartDecision decision;
   decision.Command = std::move(command);
@@ -293,6 +404,18 @@ StartDecision DecideStart(std::span<const std::string_view> arguments, bool inpu
     const OptionRow* row = Find(arguments.front());
     const bool answers = row != nullptr && row->Answer != nullptr;
     if (answers && arguments.size() == 1) return EndWith(0, row->Answer(), {});
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+      const OptionRow* again = Find(SplitOff(arguments[i]).Spelling);
+      for (std::size_t k = 0; again != nullptr && k < i; ++k) {
+        if (Find(SplitOff(arguments[k]).Spelling) == again) {
+          return UsageError(kGivenTwice, SplitOff(arguments[i]).Spelling);
+        }
+      }
+    }
+    const OptionRow* setting = Find(SplitOff(arguments.front()).Spelling);
+    if (setting != nullptr && setting->GoesWith != 0) {
+      return UsageError(kWithoutCommand, arguments.front());
+    }
     // One option at most: the first argument that cannot stand where it stands is named.
     return UsageError(kUnknownArgument, answers ? arguments[1] : arguments.front());
   }

@@ -49,59 +49,101 @@ class OutputPrinter final : public Printer {
   std::string job_;
 };
 
+// One --solve: the silent console and the printer whose sheets are standard output, for every
+// system, wherever the systems come from.
+class SolveSession {
+ public:
+  SolveSession(int decimals, bool trace, TextStreams streams, SolveForm form)
+      : console_(terminal_),
+        printer_(streams.Out),
+        channel_(console_, printer_),
+        // A JSON line holds the result, not the way to it.
+        report_{channel_, OutputKind::Printer, trace && !form.Json, decimals},
+        streams_(streams),
+        form_(form) {
+    channel_.BindToPrinter();
+  }
+
+  // Solves the system and writes its report at once, so that a reader at the other end of a pipe
+  // has it before the input ends; a result beyond the range is no report but a line on the error
+  // stream after `where`, the system as that stream names it. False when standard output no
+  // longer takes what is written.
+  bool SolveAndReport(const TaskRecord& record, const std::string& where) {
+    const Matrix& entered = record.Coeffs;
+    const SolveResult result = SolveSystem(console_, report_, entered, record.VarCount);
+    const std::string title = TitleGlyphs(record);
+    if (form_.Json) {
+      channel_.DropJob();
+      Write(SolveJsonLine(title, entered, result));
+    }
+    if (result.Overflowed()) {
+      // No sheet for a result beyond the range: the title and any trace so far go.
+      channel_.DropJob();
+      const std::string line = where + ": " + kOverflow;
+      std::fwrite(line.data(), 1, line.size(), streams_.Err);
+      overflow_ = true;
+      return true;
+    }
+    if (!form_.Json) {
+      if (!title.empty()) Write(std::string(kTaskLine) + title + "\n");
+      ReportSolution(console_, report_, entered, result);
+      written_ = channel_.FinishJob() == 0;
+      if (form_.Exact) Write(ExactLines(result));
+    }
+    written_ = written_ && std::fflush(streams_.Out) == 0 && std::ferror(streams_.Out) == 0;
+    return written_;
+  }
+
+  // The exit status, `sound` telling whether every system was read without an error.
+  int Status(bool sound) {
+    if (!written_ || std::fflush(streams_.Out) != 0 || std::ferror(streams_.Out) != 0) {
+      return SayOutputFailed(streams_.Err);
+    }
+    return sound && !overflow_ ? 0 : kBadDataStatus;
+  }
+
+ private:
+  SilentTerminal terminal_;
+  Console console_;
+  OutputPrinter printer_;
+  ReportChannel channel_;
+  ReportSettings report_;
+  void Write(const std::string& text) { std::fwrite(text.data(), 1, text.size(), streams_.Out); }
+
+  TextStreams streams_;
+  SolveForm form_;
+  bool overflow_ = false;
+  bool written_ = true;
+};
+
 }  // namespace
 
 int SolveTexts(const std::vector<std::string>& texts, int decimals, bool trace, TextStreams streams,
                SolveForm form) {
-  SilentTerminal terminal;
-  Console console(terminal);
-  OutputPrinter printer(streams.Out);
-  ReportChannel channel(console, printer);
-  channel.BindToPrinter();
-  // A JSON line holds the result, not the way to it.
-  const ReportSettings report{channel, channel.OutputKind(), trace && !form.Json, decimals};
-  bool overflow = false;
-  bool written = true;
-  // Each system is solved as soon as it is read, and its report handed on at once: a reader at
-  // the other end of a pipe has it before the input ends.
+  SolveSession session(decimals, trace, streams, form);
   const bool sound =
       ReadTaskTexts(texts, streams, [&](const std::string& name, const TextTask& task) {
-        const Matrix& entered = task.Record.Coeffs;
-        const SolveResult result = SolveSystem(console, report, entered, task.Record.VarCount);
-        const std::string title = TitleGlyphs(task.Record);
-        if (form.Json) {
-          channel.DropJob();
-          const std::string line = SolveJsonLine(title, entered, result);
-          std::fwrite(line.data(), 1, line.size(), streams.Out);
-        }
-        if (result.Overflowed()) {
-          // No sheet for a result beyond the range: the title and any trace so far go.
-          channel.DropJob();
-          std::string line = name + ":" + std::to_string(task.Line) + ": ";
-          line += kOverflow;
-          std::fwrite(line.data(), 1, line.size(), streams.Err);
-          overflow = true;
-          return true;
-        }
-        if (!form.Json) {
-          if (!title.empty()) {
-            const std::string named = std::string(kTaskLine) + title + "\n";
-            std::fwrite(named.data(), 1, named.size(), streams.Out);
-          }
-          ReportSolution(console, report, entered, result);
-          written = channel.FinishJob() == 0;
-          if (form.Exact) {
-            const std::string exact = ExactLines(result);
-            std::fwrite(exact.data(), 1, exact.size(), streams.Out);
-          }
-        }
-        written = written && std::fflush(streams.Out) == 0 && std::ferror(streams.Out) == 0;
-        return written;
+        return session.SolveAndReport(task.Record, name + ":" + std::to_string(task.Line));
       });
-  if (!written || std::fflush(streams.Out) != 0 || std::ferror(streams.Out) != 0) {
-    return SayOutputFailed(streams.Err);
-  }
-  return sound && !overflow ? 0 : kBadDataStatus;
+  return session.Status(sound);
+}
+
+int SolveTasks(const TaskFileRecords& read, const std::vector<TaskRange>& picked,
+               const std::string& shownFile, int decimals, bool trace, TextStreams streams,
+               SolveForm form) {
+  SolveSession session(decimals, trace, streams, form);
+  bool sound = read.Code == 0;
+  ForEachTask(picked, static_cast<std::int64_t>(read.Records.size()), [&](std::int64_t number) {
+    const TaskRecord record = Decode(read.Records[static_cast<std::size_t>(number - 1)]);
+    if (!HasTextForm(record)) {
+      SayNoSystem(streams.Err, shownFile, number, record.VarCount);
+      sound = false;
+      return true;
+    }
+    return session.SolveAndReport(record,
+                                  "merko: " + shownFile + ": Aufgabe " + std::to_string(number));
+  });
+  return session.Status(sound);
 }
 
 }  // namespace merko

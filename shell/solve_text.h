@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "shell/task_numbers.h"
 #include "shell/text_command.h"
+#include "store/task_file.h"
 
 namespace merko {
 
@@ -28,6 +30,15 @@ struct SolveForm {
 // Each report of a system with a title follows a line "Aufgabe: TITLE", so that the reports of
 // many systems can be told apart.
 [[nodiscard]] int SolveTexts(const std::vector<std::string>& texts, int decimals, bool trace,
+                             TextStreams streams, SolveForm form = {});
+
+// The same for the stored tasks `picked` of the task file as read (`shownFile` its name as the
+// messages show it), in the order of the list; every number names one of its records. A record
+// that is no system is named on the error stream and left out, and so is a system whose result
+// leaves the range, as "merko: FILE: Aufgabe N: ..."; the exit status is then 1, as it is when
+// the file could not be read whole.
+[[nodiscard]] int SolveTasks(const TaskFileRecords& read, const std::vector<TaskRange>& picked,
+                             const std::string& shownFile, int decimals, bool trace,
                              TextStreams streams, SolveForm form = {});
 
 }  // namespace merko

@@ -72,12 +72,39 @@ TaskFileRecords ReadTaskFile(const std::string& taskFileName, std::FILE* err, in
   return read;
 }
 
+// True when every number of `picked` names a task of the file as read; otherwise the first that
+// does not is named with the count. A file that could not be read has said so: none is picked.
+bool Picked(const TaskFileRecords& read, const std::vector<TaskRange>& picked,
+            const std::string& taskFileName, std::FILE* err) {
+  if (picked.empty()) return true;
+  if (read.Code != 0) return false;
+  const auto count = static_cast<std::int64_t>(read.Records.size());
+  const std::optional<std::int64_t> past = FirstPastEnd(picked, count);
+  if (!past) return true;
+  const std::string k = std::to_string(*past);
+  const std::string n = std::to_string(count);
+  Say(err, "merko: " + ShownTaskFile(taskFileName) + ": keine Aufgabe " + k + ", die Datei hat " +
+               n + (count == 1 ? " Aufgabe" : " Aufgaben") + " (no task " + k +
+               ", the file holds " + n + (count == 1 ? " task)\n" : " tasks)\n"));
+  return false;
+}
+
 int Finished(Output& out, bool sound, std::FILE* err) {
   if (!out.Finish()) return SayOutputFailed(err);
   return sound ? 0 : kBadDataStatus;
 }
 
 }  // namespace
+
+void SayNoSystem(std::FILE* err, const std::string& shownFile, std::int64_t number, int varCount) {
+  const std::string k = std::to_string(number);
+  const std::string n = std::to_string(varCount);
+  std::string line = "merko: " + shownFile;
+  line.append(": Aufgabe ").append(k).append(" hat ").append(n);
+  line.append(" Variable und ist ausgelassen (record ").append(k).append(" has ").append(n);
+  line.append(varCount == 1 ? " variable" : " variables").append(" and is left out)\n");
+  Say(err, line);
+}
 
 int SayOutputFailed(std::FILE* err) {
   Say(err, kCannotWriteOutput);
@@ -109,36 +136,30 @@ int ListTasks(const std::string& taskFileName, TextStreams streams, int waitSeco
 }
 
 int ExportTasks(const std::string& taskFileName, TextStreams streams, int waitSeconds,
-                WaitClock& clock) {
+                WaitClock& clock, const std::vector<TaskRange>& picked) {
   const TaskFileRecords read = ReadTaskFile(taskFileName, streams.Err, waitSeconds, clock);
+  if (!Picked(read, picked, taskFileName, streams.Err)) return kBadDataStatus;
   Output out(streams.Out);
   bool sound = read.Code == 0;
-  std::int64_t number = 0;
-  for (const TaskRecordBytes& bytes : read.Records) {
-    ++number;
-    const TaskRecord record = Decode(bytes);
+  ForEachTask(picked, static_cast<std::int64_t>(read.Records.size()), [&](std::int64_t number) {
+    const TaskRecord record = Decode(read.Records[static_cast<std::size_t>(number - 1)]);
     if (!HasTextForm(record)) {
       // Only a foreign file holds such a record; the others are written all the same.
-      const std::string k = std::to_string(number);
-      const std::string n = std::to_string(record.VarCount);
-      std::string line = "merko: " + ShownTaskFile(taskFileName);
-      line.append(": Aufgabe ").append(k).append(" hat ").append(n);
-      line.append(" Variable und ist ausgelassen (record ").append(k).append(" has ").append(n);
-      line.append(record.VarCount == 1 ? " variable" : " variables").append(" and is left out)\n");
-      Say(streams.Err, line);
+      SayNoSystem(streams.Err, ShownTaskFile(taskFileName), number, record.VarCount);
       sound = false;
-      continue;
+      return true;
     }
     // Each system ends with its blank line, the last too, so that exports joined by cat are one
     // text.
     out.Add(TaskTextOf(record));
     out.Add("\n");
-  }
+    return true;
+  });
   return Finished(out, sound, streams.Err);
 }
 
 int ImportTasks(const std::vector<std::string>& texts, TextStreams streams, int waitSeconds,
-                WaitClock& clock) {
+                WaitClock& clock, const std::string& taskFileName) {
   ImportBlock block;
   const bool sound = ReadTaskTexts(texts, streams, [&](const std::string&, const TextTask& task) {
     block.Add(task.Record);
@@ -148,9 +169,10 @@ int ImportTasks(const std::vector<std::string>& texts, TextStreams streams, int 
   // Nothing to store creates no task file.
   if (block.Count() == 0) return 0;
   RecordFile taskFile(kTaskRecordSize);
-  ShellLockWait wait(streams.Err, kTaskFileName, waitSeconds, clock);
-  const AllOrNothing stored = AppendAllOrNothing(taskFile, block, &wait);
-  const std::string name = std::string("merko: ") + kTaskFileName + ": ";
+  ShellLockWait wait(streams.Err, ShownTaskFile(taskFileName), waitSeconds, clock);
+  const AllOrNothing stored = AppendAllOrNothing(
+      taskFile, block, &wait, taskFileName.empty() ? std::string(kTaskFileName) : taskFileName);
+  const std::string name = "merko: " + ShownTaskFile(taskFileName) + ": ";
   switch (stored.Code) {
     case 0: return 0;
     // The wait has said why nothing was stored, or the signal's handler returned: it has said
@@ -170,14 +192,41 @@ int ImportTasks(const std::vector<std::string>& texts, TextStreams streams, int 
   }
 }
 
-int RunTextCommand(const TextCommand& command, TextStreams streams) {
-  const std::string taskFileName = command.Files.empty() ? std::string() : command.Files.front();
+namespace {
+
+// The task file the command names: --file, or the one file --list and --export may name (the
+// command line lets only one stand); empty for MERKO.DAT.
+std::string TaskFileOf(const TextCommand& command) {
+  if (!command.TaskFile.empty()) return command.TaskFile;
+  const bool named =
+      command.What == TextCommand::Kind::List || command.What == TextCommand::Kind::Export;
+  return named && !command.Files.empty() ? command.Files.front() : std::string();
+}
+
+int SolveStoredTasks(const std::string& taskFileName, const TextCommand& command,
+                     TextStreams streams, WaitClock& clock) {
+  const TaskFileRecords read = ReadTaskFile(taskFileName, streams.Err, command.WaitSeconds, clock);
+  if (!Picked(read, command.Tasks, taskFileName, streams.Err)) return kBadDataStatus;
+  return SolveTasks(read, command.Tasks, ShownTaskFile(taskFileName), command.Decimals,
+                    command.Trace, streams, {command.Json, command.Exact});
+}
+
+}  // namespace
+
+int RunTextCommand(const TextCommand& command, TextStreams streams, WaitClock& clock) {
+  const std::string taskFileName = TaskFileOf(command);
+  const int wait = command.WaitSeconds;
   switch (command.What) {
     case TextCommand::Kind::List:
-      return ListTasks(taskFileName, streams, command.WaitSeconds, SystemWaitClock(), command.Json);
-    case TextCommand::Kind::Export: return ExportTasks(taskFileName, streams, command.WaitSeconds);
-    case TextCommand::Kind::Import: return ImportTasks(command.Files, streams, command.WaitSeconds);
+      return ListTasks(taskFileName, streams, wait, clock, command.Json);
+    case TextCommand::Kind::Export:
+      return ExportTasks(taskFileName, streams, wait, clock, command.Tasks);
+    case TextCommand::Kind::Import:
+      return ImportTasks(command.Files, streams, wait, clock, taskFileName);
     case TextCommand::Kind::Solve:
+      if (!command.Tasks.empty()) {
+        return SolveStoredTasks(taskFileName, command, streams, clock);
+      }
       return SolveTexts(
           command.Files.empty() ? std::vector<std::string>{kStandardInputName} : command.Files,
           command.Decimals, command.Trace, streams, {command.Json, command.Exact});

@@ -3,12 +3,14 @@
 // text, and text files appended to it. None needs a terminal or draws a screen, and only the
 // import creates a task file.
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "shell/shell_lock_wait.h"
+#include "shell/task_numbers.h"
 #include "solver/report_settings.h"
 
 namespace merko {
@@ -26,7 +28,7 @@ struct TextCommand {
   Kind What = Kind::List;
   // The task file of --list and --export (none: MERKO.DAT in the current directory), or the text
   // files of --import and --solve ("-" is standard input).
-  std::vector<std::string> Files;
+  std::vector<std::string> Files{};
   int Decimals = kDefaultDecimals;
   bool Trace = false;
   // --json: JSON Lines in place of the text.
@@ -35,6 +37,12 @@ struct TextCommand {
   bool Exact = false;
   // How long --list, --export and --import wait for a task file another program holds.
   int WaitSeconds = kDefaultWaitSeconds;
+  // --file: the task file of every command (empty: MERKO.DAT in the current directory, or the
+  // file --list or --export names).
+  std::string TaskFile{};
+  // --task: the stored tasks --export and --solve take, in the order given (empty: --export
+  // takes every task, and --solve reads texts).
+  std::vector<TaskRange> Tasks{};
 };
 
 // The status of bad data, or of a read or write that failed.
@@ -52,8 +60,14 @@ inline constexpr int kOutputFailedStatus = 1;
 // The name "-" stands for standard input.
 inline constexpr const char* kStandardInputName = "-";
 
-// Runs the command; its exit status: 0 on success, 1 on bad data or a failed read or write.
-[[nodiscard]] int RunTextCommand(const TextCommand& command, TextStreams streams);
+// Runs the command; its exit status: 0 on success, 1 on bad data or a failed read or write. A
+// wait for a busy task file goes by `clock`.
+[[nodiscard]] int RunTextCommand(const TextCommand& command, TextStreams streams,
+                                 WaitClock& clock = SystemWaitClock());
+
+// Writes to `err` that record `number` of the task file `shownFile`, of `varCount` variables,
+// is no system and is left out.
+void SayNoSystem(std::FILE* err, const std::string& shownFile, std::int64_t number, int varCount);
 
 // The parts, each as RunTextCommand runs it. `taskFileName` empty means MERKO.DAT. Each waits
 // up to `waitSeconds` for a task file another program holds, by `clock`.
@@ -61,15 +75,18 @@ inline constexpr const char* kStandardInputName = "-";
 [[nodiscard]] int ListTasks(const std::string& taskFileName, TextStreams streams,
                             int waitSeconds = kDefaultWaitSeconds,
                             WaitClock& clock = SystemWaitClock(), bool json = false);
+// Every task, or those `picked` in their order; a number past the file's end writes nothing.
 [[nodiscard]] int ExportTasks(const std::string& taskFileName, TextStreams streams,
                               int waitSeconds = kDefaultWaitSeconds,
-                              WaitClock& clock = SystemWaitClock());
+                              WaitClock& clock = SystemWaitClock(),
+                              const std::vector<TaskRange>& picked = {});
 // The texts' systems appended all at once, or none: any error in a text, any failure to write,
 // more tasks than the file may hold, and an ending signal before the new file is in place store
 // nothing. Once it is in place the ending signals stay held: the process is to end with this
 // status.
 [[nodiscard]] int ImportTasks(const std::vector<std::string>& texts, TextStreams streams,
                               int waitSeconds = kDefaultWaitSeconds,
-                              WaitClock& clock = SystemWaitClock());
+                              WaitClock& clock = SystemWaitClock(),
+                              const std::string& taskFileName = {});
 
 }  // namespace merko

@@ -54,9 +54,9 @@ bool WriteCopy(RecordFile& taskFile, RecordFile& temp, std::int64_t count,
 }  // namespace
 
 AllOrNothing AppendAllOrNothing(RecordFile& taskFile, std::span<const std::uint8_t> block,
-                                std::int64_t adding, LockWait* wait) {
+                                std::int64_t adding, LockWait* wait, const std::string& name) {
   FirstFailure failure;
-  taskFile.Assign(kTaskFileName);
+  taskFile.Assign(name);
   taskFile.OpenOrCreate();
   if (failure.Take()) return Ended(taskFile, failure.Code, 0);
   // Another instance's save, delete or import ends before the records are counted, and none
@@ -119,8 +119,9 @@ void ImportBlock::Add(const TaskRecord& record) {
   bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
 }
 
-AllOrNothing AppendAllOrNothing(RecordFile& taskFile, const ImportBlock& block, LockWait* wait) {
-  return AppendAllOrNothing(taskFile, block.Bytes(), block.Count(), wait);
+AllOrNothing AppendAllOrNothing(RecordFile& taskFile, const ImportBlock& block, LockWait* wait,
+                                const std::string& name) {
+  return AppendAllOrNothing(taskFile, block.Bytes(), block.Count(), wait, name);
 }
 
 }  // namespace merko

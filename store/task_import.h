@@ -7,9 +7,11 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "store/record_file.h"
+#include "store/task_file.h"
 #include "store/task_record.h"
 
 namespace merko {
@@ -25,7 +27,8 @@ struct AllOrNothing {
   std::int64_t Count = 0;  // the task file's whole records, when they were counted
 };
 
-// Appends `adding` records to MERKO.DAT, created empty when it is missing as a save creates it,
+// Appends `adding` records to the task file `name` (MERKO.DAT in the current directory unless
+// another is named), created empty when it is missing as a save creates it,
 // under the exclusive lock (with `wait` while another program holds it). `block` holds the
 // records, unless `adding` is past kMaxTasks alone. A trailing partial record is left out, as
 // a save overwrites it. The temporary file stands beside the file the task file's name leads to,
@@ -36,7 +39,8 @@ struct AllOrNothing {
 // say that the records are stored. No code is left pending.
 [[nodiscard]] AllOrNothing AppendAllOrNothing(RecordFile& taskFile,
                                               std::span<const std::uint8_t> block,
-                                              std::int64_t adding, LockWait* wait = nullptr);
+                                              std::int64_t adding, LockWait* wait = nullptr,
+                                              const std::string& name = kTaskFileName);
 
 // The records of an import, gathered as its texts are read: encoded and kept up to the most tasks
 // a file may hold, past that only counted, so that a text of endless systems is never held whole.
@@ -54,6 +58,7 @@ class ImportBlock {
 
 // The block's records appended as the call above appends them.
 [[nodiscard]] AllOrNothing AppendAllOrNothing(RecordFile& taskFile, const ImportBlock& block,
-                                              LockWait* wait = nullptr);
+                                              LockWait* wait = nullptr,
+                                              const std::string& name = kTaskFileName);
 
 }  // namespace merko

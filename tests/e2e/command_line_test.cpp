@@ -40,8 +40,10 @@ struct ShellStart {
 // A failure names the case, not its bytes.
 void PrintTo(const ShellStart& c, std::ostream* out) { *out << c.Name; }
 
+// A usage error is one line naming the fault, and one pointing to the usage text.
+const std::string kHint = "Hilfe: merko --help\n";
 const std::string kUnknownX =
-    "merko: unbekanntes Argument / unknown argument: \"--frobnicate\"\n\n";
+    "merko: unbekanntes Argument / unknown argument: \"--frobnicate\"\n" + kHint;
 
 class StartFromShell : public ::testing::TestWithParam<ShellStart> {};
 
@@ -73,7 +75,14 @@ INSTANTIATE_TEST_SUITE_P(
         ShellStart{"HelpIntoFile", {"--help"}, false, true, 0, Usage(), ""},
         ShellStart{"Version", {"--version"}, false, false, 0, "merko " MERKO_VERSION "\n", ""},
         ShellStart{"VersionShort", {"-V"}, false, true, 0, "merko " MERKO_VERSION "\n", ""},
-        ShellStart{"Unknown", {"--frobnicate"}, false, false, 2, "", kUnknownX + Usage()},
+        ShellStart{"Unknown", {"--frobnicate"}, false, false, 2, "", kUnknownX},
+        ShellStart{"GivenTwice",
+                   {"--solve", "--trace", "--trace"},
+                   true,
+                   true,
+                   2,
+                   "",
+                   "merko: doppelt angegeben / given twice: \"--trace\"\n" + kHint},
         ShellStart{"OutputPipe",
                    {},
                    false,
@@ -99,14 +108,13 @@ INSTANTIATE_TEST_SUITE_P(
                    "",
                    "merko: MERKO.DAT: Lesen nicht möglich (Fehler 2: Datei nicht gefunden) "
                    "(cannot read, error 2: file not found)\n"},
-        ShellStart{
-            "ImportWithoutText",
-            {"--import"},
-            false,
-            false,
-            2,
-            "",
-            "merko: Textdatei fehlt / a text file is missing after: \"--import\"\n\n" + Usage()},
+        ShellStart{"ImportWithoutText",
+                   {"--import"},
+                   false,
+                   false,
+                   2,
+                   "",
+                   "merko: Textdatei fehlt / a text file is missing after: \"--import\"\n" + kHint},
         ShellStart{"ImportOfNoText",
                    {"--import", "fehlt.txt"},
                    false,

@@ -107,6 +107,31 @@ TEST(TextCommandEndToEnd, TheProgramsOwnSavesComeBackByteForByte) {
   }
 }
 
+// A stored task solved by its number: the report of the same system solved as text.
+TEST(TextCommandEndToEnd, SolveTaskSolvesAStoredTaskByNumber) {
+  TempDir directory;
+  const std::string second = "Titel: zwei\n2; 1; 3\n1; 3; 5\n";
+  {
+    std::ofstream text(directory.Path() / "a.txt", std::ios::binary);
+    text << "Titel: eins\n1; 1; 1\n1; 1; 2\n\n" << second;
+    std::ofstream alone(directory.Path() / "b.txt", std::ios::binary);
+    alone << second;
+  }
+  const ShellRun import = RunMerko(directory.Path(), {"--import", "a.txt"});
+  ASSERT_EQ(import.Status, 0) << import.Err;
+  const ShellRun stored = RunMerko(directory.Path(), {"--solve", "--task", "2"});
+  EXPECT_EQ(stored.Status, 0);
+  EXPECT_EQ(stored.Err, "");
+  EXPECT_EQ(stored.Out, RunMerko(directory.Path(), {"--solve", "b.txt"}).Out);
+  EXPECT_NE(stored.Out.find("      x =  │   1.400000 │\n"), std::string::npos) << stored.Out;
+  const ShellRun past = RunMerko(directory.Path(), {"--solve", "--task=3"});
+  EXPECT_EQ(past.Status, 1);
+  EXPECT_EQ(past.Out, "");
+  EXPECT_EQ(past.Err,
+            "merko: MERKO.DAT: keine Aufgabe 3, die Datei hat 2 Aufgaben (no task 3, the file "
+            "holds 2 tasks)\n");
+}
+
 // Written into a full device, the export is a failure, not a short success.
 TEST(TextCommandEndToEnd, AnExportThatCannotBeWrittenFails) {
   TempDir directory;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "console/cp437.h"
+#include "shell/command_line.h"
 #include "store/store_fixture.h"
 #include "store/task_file.h"
 #include "store/task_record.h"
@@ -44,6 +45,13 @@ Outcome List(const std::string& file = {}) {
 }
 Outcome Import(const std::vector<std::string>& texts, std::string_view input = {}) {
   return Run([&](TextStreams s) { return ImportTasks(texts, s); }, input);
+}
+// The command line read as the program reads it, and its command run.
+Outcome Command(const std::vector<std::string_view>& arguments, std::string_view input = {}) {
+  const StartDecision decision = DecideStart(arguments, false, false);
+  EXPECT_TRUE(decision.Command.has_value()) << decision.ErrorOutput;
+  if (!decision.Command) return {};
+  return Run([&](TextStreams s) { return RunTextCommand(*decision.Command, s); }, input);
 }
 
 // The imported record is the original in everything the text carries: count, title, every cell
@@ -482,6 +490,141 @@ TEST_F(TextCommandTest, AnImportPastTheMostTasksStoresNothing) {
   EXPECT_EQ(std::filesystem::file_size("MERKO.DAT"), 0u);
 }
 
+// --task picks stored tasks by number, in the order of its list: --export writes them, --solve
+// solves them with the reports it writes for the same systems as text. A number past the end
+// writes nothing and names the number and the count.
+TEST_F(TextCommandTest, TaskPicksStoredTasksByNumber) {
+  // The cells outside the systems hold values of their own; the report is that of the text.
+  TaskRecord two = MakeTaskRecord(2, "zwei", testing::SampleMatrix(2, 2));
+  two.Coeffs[1][1] = ToReal6(2);
+  two.Coeffs[1][2] = ToReal6(1);
+  two.Coeffs[1][3] = ToReal6(3);
+  two.Coeffs[2][1] = ToReal6(1);
+  two.Coeffs[2][2] = ToReal6(3);
+  two.Coeffs[2][3] = ToReal6(5);
+  WriteFile("MERKO.DAT", RecordString(SampleRecord(1)) + RecordString(two) +
+                             RecordString(SampleRecord(3)) + RecordString(SampleRecord(4, 9)) +
+                             RecordString(SampleRecord(5, 2)) + "torn");
+  const std::string torn =
+      "merko: MERKO.DAT: unvollständige Aufgabe am Dateiende übergangen (a partial record at the "
+      "end is passed over)\n";
+  const std::string all = Command({"--export"}).Out;
+  auto text = [&](int k) {
+    const std::size_t at = all.find("Titel: Aufgabe " + std::to_string(k));
+    const std::size_t start = k == 2 ? all.find("Titel: zwei") : at;
+    return all.substr(start, all.find("\n\n", start) + 2 - start);
+  };
+  struct Case {
+    const char* List;
+    std::vector<int> Tasks;
+  };
+  const Case cases[] = {{"2", {2}}, {"3,1", {3, 1}}, {"2-4", {2, 3, 4}}, {"1,4-5,1", {1, 4, 5, 1}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.List);
+    std::string texts;
+    for (int k : c.Tasks) texts += text(k);
+    const Outcome exported = Command({"--export", "--task", c.List});
+    EXPECT_EQ(exported.Status, 0);
+    EXPECT_EQ(exported.Out, texts);
+    EXPECT_EQ(exported.Err, torn);
+    const Outcome solved = Command({"--solve", "--task", c.List, "--decimals=2"});
+    const Outcome asText = Command({"--solve", "--decimals", "2"}, texts);
+    EXPECT_EQ(solved.Status, 0) << solved.Err;
+    EXPECT_EQ(solved.Err, torn);
+    EXPECT_EQ(solved.Out, asText.Out);
+    EXPECT_NE(solved.Out, "");
+  }
+  EXPECT_NE(Command({"--solve", "--task", "2"}).Out.find("      x =  │   1.400000 │\n"),
+            std::string::npos);
+  const std::string past =
+      "merko: MERKO.DAT: keine Aufgabe 6, die Datei hat 5 Aufgaben (no task 6, the file holds 5 "
+      "tasks)\n";
+  for (const char* list : {"6", "1,6", "4-7", "2,99,6"}) {
+    SCOPED_TRACE(list);
+    for (const char* command : {"--export", "--solve"}) {
+      const Outcome out = Command({command, "--task", list});
+      EXPECT_EQ(out.Status, 1);
+      EXPECT_EQ(out.Out, "");
+      EXPECT_EQ(out.Err, torn + (std::string_view(list) == "2,99,6"
+                                     ? "merko: MERKO.DAT: keine Aufgabe 99, die Datei hat 5 "
+                                       "Aufgaben (no task 99, the file holds 5 tasks)\n"
+                                     : past));
+    }
+  }
+  WriteFile("one.dat", RecordString(SampleRecord(1)));
+  EXPECT_EQ(Command({"--solve", "--task", "2", "--file", "one.dat"}).Err,
+            "merko: one.dat: keine Aufgabe 2, die Datei hat 1 Aufgabe (no task 2, the file holds "
+            "1 task)\n");
+  // A missing file is said once, and nothing is made.
+  const Outcome missing = Command({"--solve", "--task", "1", "--file", "fehlt.dat"});
+  EXPECT_EQ(missing.Status, 1);
+  EXPECT_EQ(missing.Err,
+            "merko: fehlt.dat: Lesen nicht möglich (Fehler 2: Datei nicht gefunden) (cannot "
+            "read, error 2: file not found)\n");
+  EXPECT_EQ(directory.Listing(), "MERKO.DAT one.dat");
+}
+
+// A stored record that is no system, or whose result leaves the range, is named with its number;
+// the other tasks are solved, and the status says that not all were.
+TEST_F(TextCommandTest, SolveTaskNamesWhatItCannotSolve) {
+  TaskRecord wide = SampleRecord(2);
+  wide.VarCount = 12;
+  Matrix big{};
+  big[1][1] = ToReal6(1);
+  big[2][2] = ToReal6(1e-30L);
+  big[2][3] = ToReal6(1e30L);
+  WriteFile("MERKO.DAT", RecordString(wide) + RecordString(MakeTaskRecord(2, "groß", big)) +
+                             RecordString(SampleRecord(3, 2)));
+  const Outcome out = Command({"--solve", "--task", "1-3"});
+  EXPECT_EQ(out.Status, 1);
+  EXPECT_EQ(out.Out, Command({"--solve", "--task", "3"}).Out);
+  EXPECT_NE(out.Out, "");
+  EXPECT_EQ(out.Err,
+            "merko: MERKO.DAT: Aufgabe 1 hat 12 Variable und ist ausgelassen (record 1 has 12 "
+            "variables and is left out)\n"
+            "merko: MERKO.DAT: Aufgabe 2: Zahlenbereich überschritten ! (the result is beyond the "
+            "range of the six-byte reals)\n");
+}
+
+// --file names the task file of every command; an import creates it there, with its copy beside
+// it, and through a link replaces the file the link leads to.
+TEST_F(TextCommandTest, FileNamesTheTaskFileOfEveryCommand) {
+  std::filesystem::create_directories("elsewhere/real");
+  WriteFile("a.txt", kGood);
+  const Outcome created = Command({"--import", "a.txt", "--file", "elsewhere/aufgaben.dat"});
+  EXPECT_EQ(created.Status, 0) << created.Err;
+  EXPECT_EQ(directory.Listing(), "a.txt elsewhere") << "no MERKO.DAT here";
+  EXPECT_EQ(ReadFile("elsewhere/aufgaben.dat")->size(), kTaskRecordSize);
+  EXPECT_EQ(Command({"--import", "--file=elsewhere/aufgaben.dat", "-"}, kGood).Status, 0);
+  const std::string line = "    1  gut" + std::string(29, ' ') + "  2\n";
+  EXPECT_EQ(Command({"--list", "--file", "elsewhere/aufgaben.dat"}).Out,
+            line + "    2" + line.substr(5));
+  EXPECT_EQ(Command({"--export", "--file=elsewhere/aufgaben.dat", "--task", "2"}).Out,
+            kGood + "\n");
+  EXPECT_EQ(Command({"--solve", "--file", "elsewhere/aufgaben.dat", "--task", "1"}).Out,
+            Command({"--solve", "a.txt"}).Out);
+  // Through a link: the link stays, the file it leads to takes the records, and the copy was
+  // made beside that file and is gone.
+  WriteFile("elsewhere/real/ziel.dat", SampleFile(1));
+  std::filesystem::create_symlink("elsewhere/real/ziel.dat", "link.dat");
+  const Outcome linked = Command({"--import", "a.txt", "--file", "link.dat"});
+  EXPECT_EQ(linked.Status, 0) << linked.Err;
+  EXPECT_TRUE(std::filesystem::is_symlink("link.dat"));
+  EXPECT_EQ(ReadFile("elsewhere/real/ziel.dat")->size(), 2 * kTaskRecordSize);
+  EXPECT_EQ(directory.Listing(), "a.txt elsewhere link.dat");
+  std::vector<std::string> beside;
+  for (const auto& entry : std::filesystem::directory_iterator("elsewhere/real")) {
+    beside.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(beside, std::vector<std::string>{"ziel.dat"});
+  // The messages name the file as given.
+  std::filesystem::create_directory("elsewhere/dir.dat");
+  EXPECT_EQ(Command({"--import", "a.txt", "--file", "elsewhere/dir.dat"}).Err,
+            "merko: elsewhere/dir.dat: Speichern nicht möglich (Fehler 162: keine gewöhnliche "
+            "Datei oder anderer Fehler) (cannot save, error 162: not a regular file, or another "
+            "failure)\n");
+}
+
 // A clock that moves only when it is slept on.
 class VirtualClock final : public WaitClock {
  public:
@@ -518,6 +661,12 @@ TEST_F(TextCommandTest, ABusyTaskFileIsWaitedForUpToTheLimit) {
        [](TextStreams s, int w, WaitClock& c) { return ImportTasks({"a.txt"}, s, w, c); }},
       {"list", [](TextStreams s, int w, WaitClock& c) { return ListTasks({}, s, w, c); }},
       {"export", [](TextStreams s, int w, WaitClock& c) { return ExportTasks({}, s, w, c); }},
+      {"solve --task",
+       [](TextStreams s, int w, WaitClock& c) {
+         TextCommand command{.What = TextCommand::Kind::Solve, .WaitSeconds = w};
+         command.Tasks = {{1, 2}};
+         return RunTextCommand(command, s, c);
+       }},
   };
   for (const Case& c : cases) {
     for (int seconds : {0, 1, kDefaultWaitSeconds}) {
