@@ -25,4 +25,11 @@ struct DecimalNumber {
 // exponent: "0.1", "-2.5", "1234567", "1.5E-7", "3E30".
 [[nodiscard]] std::string DecimalText(const DecimalNumber& number);
 
+// DecimalText(number) appended to text.
+void AppendDecimalText(const DecimalNumber& number, std::string& text);
+
+// DecimalText(ShortestDecimal(value)) appended to text, without a DecimalNumber between: a text
+// with room to spare is never reallocated, so that a writer of many values reuses one string.
+void AppendShortestDecimal(const Real6& value, std::string& text);
+
 }  // namespace merko

@@ -114,6 +114,8 @@ int ExportTasks(const std::string& taskFileName, TextStreams streams, int waitSe
   Output out(streams.Out);
   bool sound = read.Code == 0;
   std::int64_t number = 0;
+  // One system's text at a time, in the same string from record to record.
+  std::string text;
   for (const TaskRecordBytes& bytes : read.Records) {
     ++number;
     const TaskRecord record = Decode(bytes);
@@ -131,8 +133,10 @@ int ExportTasks(const std::string& taskFileName, TextStreams streams, int waitSe
     }
     // Each system ends with its blank line, the last too, so that exports joined by cat are one
     // text.
-    out.Add(TaskTextOf(record));
-    out.Add("\n");
+    text.clear();
+    AppendTaskText(record, text);
+    text += '\n';
+    out.Add(text);
   }
   return Finished(out, sound, streams.Err);
 }
