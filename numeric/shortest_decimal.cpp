@@ -405,17 +405,22 @@ Decimal ShortestMagnitude(const Real6& value) {
   return {leading.Digits / 10 + (leading.Digits % 10 >= 5 ? 1 : 0), leading.Power - 15};
 }
 
-// A decimal's digits as text, the trailing zeros moved into the exponent.
+// The most significant digits ShortestMagnitude gives (16, where the search would find none),
+// and the block a padded copy moves at once.
+constexpr std::size_t kBlock = 16;
+
+// A decimal's digits as text, the trailing zeros moved into the exponent. Text holds a block
+// beyond the digits, so that a block copied from any digit stays inside it.
 struct DigitText {
-  char Text[20];
+  char Text[2 * kBlock + 4]{};
   int Count = 0;
   int Exponent = 0;
 };
 
 DigitText DigitsOf(const Decimal& decimal) {
   DigitText digits;
-  const char* last =
-      std::to_chars(digits.Text, digits.Text + sizeof digits.Text, decimal.Digits).ptr;
+  // 10^16 is the one with 17 characters; it keeps one.
+  const char* last = std::to_chars(digits.Text, digits.Text + kBlock + 1, decimal.Digits).ptr;
   digits.Exponent = decimal.Exponent;
   while (last - digits.Text > 1 && last[-1] == '0') {
     --last;
@@ -431,19 +436,23 @@ bool IsNegative(const Real6& value) { return (value.Bytes[5] & 0x80U) != 0; }
 // or a point, an 'E' and the exponent of an int.
 constexpr std::size_t kBesideDigits = 16;
 
-// The entry field's form of the non-zero (-1)^negative * digits * 10^exponent, written at out,
-// which has room for digits.size() + kBesideDigits characters; returns the end.
+// The entry field's form of the non-zero (-1)^negative * digits * 10^exponent, written at out;
+// returns the end. Without Padded, out has room for digits.size() + kBesideDigits characters.
+// Padded, every copy is a whole block of kBlock characters, cut back to the part wanted (a
+// copy of constant size needs no call): the digits are at most kBlock, a block beyond them is
+// readable, and out has kShortestDecimalRoom characters of room.
+template <bool Padded>
 char* WriteText(bool negative, std::string_view digits, int exponent, char* out) {
   const int count = static_cast<int>(digits.size());
   // The power of ten of the leading digit.
   const int leading = exponent + count - 1;
   if (negative) *out++ = '-';
   const auto put = [&out](std::string_view part) {
-    std::memcpy(out, part.data(), part.size());
+    std::memcpy(out, part.data(), Padded ? kBlock : part.size());
     out += part.size();
   };
   const auto zeros = [&out](int n) {
-    std::memset(out, '0', static_cast<std::size_t>(n));
+    std::memset(out, '0', Padded ? kBlock : static_cast<std::size_t>(n));
     out += n;
   };
   if (leading < kSmallestPlainPower || leading > kLargestPlainPower) {
@@ -464,7 +473,8 @@ char* WriteText(bool negative, std::string_view digits, int exponent, char* out)
     *out++ = '.';
     put(digits.substr(whole));
   } else {
-    put("0.");
+    *out++ = '0';
+    *out++ = '.';
     zeros(-leading - 1);
     put(digits);
   }
@@ -485,16 +495,20 @@ DecimalNumber ShortestDecimal(const Real6& value) {
   return number;
 }
 
-void AppendShortestDecimal(const Real6& value, std::string& text) {
+char* WriteShortestDecimal(const Real6& value, char* out) {
   if (value.IsZero()) {
-    text += '0';
-    return;
+    *out = '0';
+    return out + 1;
   }
   const DigitText digits = DigitsOf(ShortestMagnitude(value));
-  char out[sizeof digits.Text + kBesideDigits];
-  const char* end = WriteText(IsNegative(value),
-                              std::string_view(digits.Text, static_cast<std::size_t>(digits.Count)),
-                              digits.Exponent, out);
+  return WriteText<true>(IsNegative(value),
+                         std::string_view(digits.Text, static_cast<std::size_t>(digits.Count)),
+                         digits.Exponent, out);
+}
+
+void AppendShortestDecimal(const Real6& value, std::string& text) {
+  char out[kShortestDecimalRoom];
+  const char* end = WriteShortestDecimal(value, out);
   text.append(out, static_cast<std::size_t>(end - out));
 }
 
@@ -505,7 +519,8 @@ void AppendDecimalText(const DecimalNumber& number, std::string& text) {
   }
   const std::size_t start = text.size();
   text.resize(start + number.Digits.size() + kBesideDigits);
-  const char* end = WriteText(number.Negative, number.Digits, number.Exponent, text.data() + start);
+  const char* end =
+      WriteText<false>(number.Negative, number.Digits, number.Exponent, text.data() + start);
   text.resize(static_cast<std::size_t>(end - text.data()));
 }
 

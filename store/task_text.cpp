@@ -381,13 +381,20 @@ void AppendTaskText(const TaskRecord& record, std::string& text) {
   text += ' ';
   AppendTitleGlyphs(record, text);
   text += '\n';
+  // Each equation line is written in place and appended whole.
+  char line[(kMaxVariables + 1) * (kShortestDecimalLength + 2) + kShortestDecimalRoom];
   const int n = record.VarCount;
   for (int i = 1; i <= n; ++i) {
+    char* out = line;
     for (int j = 1; j <= n + 1; ++j) {
-      if (j > 1) text += "; ";
-      AppendShortestDecimal(record.Coeffs[i][j], text);
+      if (j > 1) {
+        *out++ = kSeparator;
+        *out++ = ' ';
+      }
+      out = WriteShortestDecimal(record.Coeffs[i][j], out);
     }
-    text += '\n';
+    *out++ = '\n';
+    text.append(line, static_cast<std::size_t>(out - line));
   }
 }
 
