@@ -432,9 +432,12 @@ DigitText DigitsOf(const Decimal& decimal) {
 
 bool IsNegative(const Real6& value) { return (value.Bytes[5] & 0x80U) != 0; }
 
+// The longest text of an int: a sign and ten digits.
+constexpr std::size_t kIntLength = 11;
+
 // What WriteText adds to the digits at most: a sign, and "0." with five zeros, or eleven zeros,
 // or a point, an 'E' and the exponent of an int.
-constexpr std::size_t kBesideDigits = 16;
+constexpr std::size_t kBesideDigits = 3 + kIntLength;
 
 // The entry field's form of the non-zero (-1)^negative * digits * 10^exponent, written at out;
 // returns the end. Without Padded, out has room for digits.size() + kBesideDigits characters.
@@ -462,7 +465,7 @@ char* WriteText(bool negative, std::string_view digits, int exponent, char* out)
       put(digits.substr(1));
     }
     *out++ = 'E';
-    return std::to_chars(out, out + kBesideDigits, leading).ptr;
+    return std::to_chars(out, out + kIntLength, leading).ptr;
   }
   if (exponent >= 0) {
     put(digits);
