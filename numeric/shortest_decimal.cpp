@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include "numeric/powers.h"
 
@@ -347,17 +348,11 @@ bool LengthMayFit(const Interval& interval, int d) {
          interval.Low;
 }
 
-// number = digits * 10^k, with the digits' trailing zeros moved into the exponent.
-void SetDigits(DecimalNumber& number, std::uint64_t digits, int k) {
-  char text[20];
-  char* last = std::to_chars(text, text + sizeof text, digits).ptr;
-  while (last - text > 1 && last[-1] == '0') {
-    --last;
-    ++k;
-  }
-  number.Digits.assign(text, last);
-  number.Exponent = k;
-}
+// digits * 10^Exponent, the digits an integer, trailing zeros allowed.
+struct Decimal {
+  std::uint64_t Digits = 0;
+  int Exponent = 0;
+};
 
 // Of the nearest d-digit decimal as the leading digits round it (half-way up) and its two
 // neighbours of d digits, the first that stores as the value: the nearest, else the one below,
@@ -365,7 +360,7 @@ void SetDigits(DecimalNumber& number, std::uint64_t digits, int k) {
 // closer on one side. Of two neighbours, at most one can store as the value when the nearest
 // does not.
 bool Nearest(const LeadingDigits& leading, int d, const Interval& interval, const Real6& magnitude,
-             DecimalNumber& best) {
+             Decimal& best) {
   const std::uint64_t rounding = DividedByTen(leading.Digits, kLeadingDigits - 1 - d);
   std::uint64_t digits = rounding / 10;
   if (rounding % 10 >= 5) ++digits;
@@ -385,8 +380,108 @@ bool Nearest(const LeadingDigits& leading, int d, const Interval& interval, cons
   } else {
     return false;
   }
-  SetDigits(best, found, k);
+  best.Digits = found;
+  best.Exponent = k;
   return true;
+}
+
+// The shortest decimal of a non-zero value, its sign aside.
+Decimal ShortestMagnitude(const Real6& value) {
+  Real6 magnitude = value;
+  magnitude.Bytes[5] &= 0x7FU;
+  // The bits are read from the value as it was handed over: read from the copy whose sign was
+  // just cleared, they would wait for that store.
+  const LeadingDigits leading = Leading(magnitude, SignificantBits(value));
+  const Interval interval = RoundingInterval(value, leading.Power - (kLeadingDigits - 1));
+  // The first length whose grid meets the interval is almost always the answer; where its
+  // nearest decimals miss the interval, the next length is tried.
+  Decimal best;
+  for (int d = 1; d <= kMaxDigits; ++d) {
+    if (LengthMayFit(interval, d) && Nearest(leading, d, interval, magnitude, best)) {
+      return best;
+    }
+  }
+  // Not reached for any six-byte value; the leading digits rounded to 16.
+  return {leading.Digits / 10 + (leading.Digits % 10 >= 5 ? 1 : 0), leading.Power - 15};
+}
+
+// The most significant digits ShortestMagnitude gives (16, where the search would find none),
+// and the block a padded copy moves at once.
+constexpr std::size_t kBlock = 16;
+
+// A decimal's digits as text, the trailing zeros moved into the exponent. Text holds a block
+// beyond the digits, so that a block copied from any digit stays inside it.
+struct DigitText {
+  char Text[2 * kBlock + 4]{};
+  int Count = 0;
+  int Exponent = 0;
+};
+
+DigitText DigitsOf(const Decimal& decimal) {
+  DigitText digits;
+  // 10^16 is the one with 17 characters; it keeps one.
+  const char* last = std::to_chars(digits.Text, digits.Text + kBlock + 1, decimal.Digits).ptr;
+  digits.Exponent = decimal.Exponent;
+  while (last - digits.Text > 1 && last[-1] == '0') {
+    --last;
+    ++digits.Exponent;
+  }
+  digits.Count = static_cast<int>(last - digits.Text);
+  return digits;
+}
+
+bool IsNegative(const Real6& value) { return (value.Bytes[5] & 0x80U) != 0; }
+
+// The longest text of an int: a sign and ten digits.
+constexpr std::size_t kIntLength = 11;
+
+// What WriteText adds to the digits at most: a sign, and "0." with five zeros, or eleven zeros,
+// or a point, an 'E' and the exponent of an int.
+constexpr std::size_t kBesideDigits = 3 + kIntLength;
+
+// The entry field's form of the non-zero (-1)^negative * digits * 10^exponent, written at out;
+// returns the end. Without Padded, out has room for digits.size() + kBesideDigits characters.
+// Padded, every copy is a whole block of kBlock characters, cut back to the part wanted (a
+// copy of constant size needs no call): the digits are at most kBlock, a block beyond them is
+// readable, and out has kShortestDecimalRoom characters of room.
+template <bool Padded>
+char* WriteText(bool negative, std::string_view digits, int exponent, char* out) {
+  const int count = static_cast<int>(digits.size());
+  // The power of ten of the leading digit.
+  const int leading = exponent + count - 1;
+  if (negative) *out++ = '-';
+  const auto put = [&out](std::string_view part) {
+    std::memcpy(out, part.data(), Padded ? kBlock : part.size());
+    out += part.size();
+  };
+  const auto zeros = [&out](int n) {
+    std::memset(out, '0', Padded ? kBlock : static_cast<std::size_t>(n));
+    out += n;
+  };
+  if (leading < kSmallestPlainPower || leading > kLargestPlainPower) {
+    *out++ = digits[0];
+    if (count > 1) {
+      *out++ = '.';
+      put(digits.substr(1));
+    }
+    *out++ = 'E';
+    return std::to_chars(out, out + kIntLength, leading).ptr;
+  }
+  if (exponent >= 0) {
+    put(digits);
+    zeros(exponent);
+  } else if (leading >= 0) {
+    const auto whole = static_cast<std::size_t>(leading) + 1;
+    put(digits.substr(0, whole));
+    *out++ = '.';
+    put(digits.substr(whole));
+  } else {
+    *out++ = '0';
+    *out++ = '.';
+    zeros(-leading - 1);
+    put(digits);
+  }
+  return out;
 }
 
 }  // namespace
@@ -395,58 +490,46 @@ DecimalNumber ShortestDecimal(const Real6& value) {
   if (value.IsZero()) {
     return DecimalNumber{};
   }
-  Real6 magnitude = value;
-  magnitude.Bytes[5] &= 0x7FU;
-  // The bits are read from the value as it was handed over: read from the copy whose sign was
-  // just cleared, they would wait for that store.
-  const LeadingDigits leading = Leading(magnitude, SignificantBits(value));
-  const Interval interval = RoundingInterval(value, leading.Power - (kLeadingDigits - 1));
-  DecimalNumber best;
-  best.Negative = (value.Bytes[5] & 0x80U) != 0;
-  // The first length whose grid meets the interval is almost always the answer; where its
-  // nearest decimals miss the interval, the next length is tried.
-  for (int d = 1; d <= kMaxDigits; ++d) {
-    if (LengthMayFit(interval, d) && Nearest(leading, d, interval, magnitude, best)) {
-      return best;
-    }
+  const DigitText digits = DigitsOf(ShortestMagnitude(value));
+  DecimalNumber number;
+  number.Negative = IsNegative(value);
+  number.Digits.assign(digits.Text, static_cast<std::size_t>(digits.Count));
+  number.Exponent = digits.Exponent;
+  return number;
+}
+
+char* WriteShortestDecimal(const Real6& value, char* out) {
+  if (value.IsZero()) {
+    *out = '0';
+    return out + 1;
   }
-  // Not reached for any six-byte value; the leading digits rounded to 16.
-  const std::uint64_t digits = leading.Digits / 10 + (leading.Digits % 10 >= 5 ? 1 : 0);
-  SetDigits(best, digits, leading.Power - 15);
-  return best;
+  const DigitText digits = DigitsOf(ShortestMagnitude(value));
+  return WriteText<true>(IsNegative(value),
+                         std::string_view(digits.Text, static_cast<std::size_t>(digits.Count)),
+                         digits.Exponent, out);
+}
+
+void AppendShortestDecimal(const Real6& value, std::string& text) {
+  char out[kShortestDecimalRoom];
+  const char* end = WriteShortestDecimal(value, out);
+  text.append(out, static_cast<std::size_t>(end - out));
+}
+
+void AppendDecimalText(const DecimalNumber& number, std::string& text) {
+  if (number.Digits.empty()) {
+    text += '0';
+    return;
+  }
+  const std::size_t start = text.size();
+  text.resize(start + number.Digits.size() + kBesideDigits);
+  const char* end =
+      WriteText<false>(number.Negative, number.Digits, number.Exponent, text.data() + start);
+  text.resize(static_cast<std::size_t>(end - text.data()));
 }
 
 std::string DecimalText(const DecimalNumber& number) {
-  if (number.Digits.empty()) {
-    return "0";
-  }
-  std::string text = number.Negative ? "-" : "";
-  const int count = static_cast<int>(number.Digits.size());
-  // The power of ten of the leading digit.
-  const int leading = number.Exponent + count - 1;
-  if (leading < kSmallestPlainPower || leading > kLargestPlainPower) {
-    text += number.Digits[0];
-    if (count > 1) {
-      text += '.';
-      text.append(number.Digits, 1);
-    }
-    text += 'E';
-    text += std::to_string(leading);
-    return text;
-  }
-  if (number.Exponent >= 0) {
-    text += number.Digits;
-    text.append(static_cast<std::size_t>(number.Exponent), '0');
-  } else if (leading >= 0) {
-    const auto whole = static_cast<std::size_t>(leading) + 1;
-    text.append(number.Digits, 0, whole);
-    text += '.';
-    text.append(number.Digits, whole);
-  } else {
-    text += "0.";
-    text.append(static_cast<std::size_t>(-leading - 1), '0');
-    text += number.Digits;
-  }
+  std::string text;
+  AppendDecimalText(number, text);
   return text;
 }
 

@@ -141,6 +141,8 @@ int ExportTasks(const std::string& taskFileName, TextStreams streams, int waitSe
   if (!Picked(read, picked, taskFileName, streams.Err)) return kBadDataStatus;
   Output out(streams.Out);
   bool sound = read.Code == 0;
+  // One system's text at a time, in the same string from record to record.
+  std::string text;
   ForEachTask(picked, static_cast<std::int64_t>(read.Records.size()), [&](std::int64_t number) {
     const TaskRecord record = Decode(read.Records[static_cast<std::size_t>(number - 1)]);
     if (!HasTextForm(record)) {
@@ -151,8 +153,10 @@ int ExportTasks(const std::string& taskFileName, TextStreams streams, int waitSe
     }
     // Each system ends with its blank line, the last too, so that exports joined by cat are one
     // text.
-    out.Add(TaskTextOf(record));
-    out.Add("\n");
+    text.clear();
+    AppendTaskText(record, text);
+    text += '\n';
+    out.Add(text);
     return true;
   });
   return Finished(out, sound, streams.Err);

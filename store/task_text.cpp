@@ -260,6 +260,11 @@ class TextReader {
   int rows_ = 0;
 };
 
+void AppendTitleGlyphs(const TaskRecord& record, std::string& text) {
+  for (char code : TitleOf(record))
+    AppendUtf8(text, Cp437ToUnicode(static_cast<std::uint8_t>(code)));
+}
+
 }  // namespace
 
 // The bytes cut into lines, each checked as text as it comes: never more than one line, and of
@@ -367,24 +372,35 @@ bool HasTextForm(const TaskRecord& record) {
 
 std::string TitleGlyphs(const TaskRecord& record) {
   std::string text;
-  for (char code : TitleOf(record))
-    AppendUtf8(text, Cp437ToUnicode(static_cast<std::uint8_t>(code)));
+  AppendTitleGlyphs(record, text);
   return text;
 }
 
-std::string TaskTextOf(const TaskRecord& record) {
-  std::string text(kTitleMark);
+void AppendTaskText(const TaskRecord& record, std::string& text) {
+  text += kTitleMark;
   text += ' ';
-  text += TitleGlyphs(record);
+  AppendTitleGlyphs(record, text);
   text += '\n';
+  // Each equation line is written in place and appended whole.
+  char line[(kMaxVariables + 1) * (kShortestDecimalLength + 2) + kShortestDecimalRoom];
   const int n = record.VarCount;
   for (int i = 1; i <= n; ++i) {
+    char* out = line;
     for (int j = 1; j <= n + 1; ++j) {
-      if (j > 1) text += "; ";
-      text += DecimalText(ShortestDecimal(record.Coeffs[i][j]));
+      if (j > 1) {
+        *out++ = kSeparator;
+        *out++ = ' ';
+      }
+      out = WriteShortestDecimal(record.Coeffs[i][j], out);
     }
-    text += '\n';
+    *out++ = '\n';
+    text.append(line, static_cast<std::size_t>(out - line));
   }
+}
+
+std::string TaskTextOf(const TaskRecord& record) {
+  std::string text;
+  AppendTaskText(record, text);
   return text;
 }
 

@@ -90,6 +90,11 @@ struct TaskText {
 // Pre: HasTextForm(record).
 [[nodiscard]] std::string TaskTextOf(const TaskRecord& record);
 
+// TaskTextOf(record) appended to text: a writer of many records that reuses one string makes no
+// allocation once the string has the room.
+// Pre: HasTextForm(record).
+void AppendTaskText(const TaskRecord& record, std::string& text);
+
 // The title as UTF-8, each code as its glyph: the control codes as ☺, ♪ …, so that none reaches
 // a terminal.
 [[nodiscard]] std::string TitleGlyphs(const TaskRecord& record);

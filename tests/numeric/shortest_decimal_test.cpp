@@ -234,7 +234,8 @@ TEST(ShortestDecimalTest, NearestOfTwoThatStoreAsTheValue) {
 }
 
 // The one-pass search gives, byte for byte, what the search length by length gave: at every edge
-// of the range and of each binade, near every power of ten, and at random.
+// of the range and of each binade, near every power of ten, and at random. The writers that
+// append in place give its text after what the string held, within the longest length.
 TEST(ShortestDecimalTest, MatchesTheSearchLengthByLength) {
   std::vector<Real6> values;
   for (int e = 1; e <= 255; ++e) {
@@ -269,6 +270,14 @@ TEST(ShortestDecimalTest, MatchesTheSearchLengthByLength) {
     const DecimalNumber expected = previous::ShortestDecimal(value);
     ASSERT_EQ(ShortestDecimal(value), expected)
         << DecimalText(expected) << " bytes " << ::testing::PrintToString(value.Bytes);
+    const std::string text = DecimalText(expected);
+    ASSERT_LE(text.size(), kShortestDecimalLength) << text;
+    std::string appended = "x";
+    AppendShortestDecimal(value, appended);
+    ASSERT_EQ(appended, "x" + text);
+    appended = "x";
+    AppendDecimalText(expected, appended);
+    ASSERT_EQ(appended, "x" + text);
   }
 }
 
