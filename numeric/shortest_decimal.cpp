@@ -206,19 +206,56 @@ struct LeadingDigits {
   int Power = 0;
 };
 
-LeadingDigits Leading(const Real6& magnitude, std::uint64_t significant) {
-  // From the binary exponent, log10(2) = 0.30103, a first guess of the power of ten; the loops
-  // settle it.
-  const int binaryExponent = BinaryExponent(magnitude);
-  int power = binaryExponent * 30103 / 100000 - (binaryExponent < 0 ? 1 : 0);
-  ScaledMagnitude scaled = ScaledMagnitudeOf(magnitude, significant, kLeadingDigits - 1 - power);
-  while (scaled.Range > 0) {
-    ++power;
-    scaled = ScaledMagnitudeOf(magnitude, significant, kLeadingDigits - 1 - power);
+// The first guess of the power of ten of a binary exponent from log10(2) = 0.30103.
+int PowerGuess(int binaryExponent) {
+  return binaryExponent * 30103 / 100000 - (binaryExponent < 0 ? 1 : 0);
+}
+
+// For each exponent byte, the smallest 40 significant bits at which the magnitude reaches the
+// power of ten after PowerGuess's (none where the binade ends below it): with it the power of the
+// leading digit is known before any scaling, for all but the values at a power of ten itself.
+const std::array<std::uint64_t, 256> kNextPowerFrom = [] {
+  std::array<std::uint64_t, 256> table{};
+  for (int byte = 1; byte < 256; ++byte) {
+    const int binaryExponent = byte - 129;
+    // 10^(guess + 1) / 2^(e - 39), in the extended format; its rounding is settled by the check
+    // of the scaled magnitude.
+    const Extended bits =
+        std::ldexp(ScaledByTen(1, PowerGuess(binaryExponent) + 1), kFractionBits - binaryExponent);
+    table[static_cast<std::size_t>(byte)] = bits >= std::ldexp(Extended{1}, 63)
+                                                ? ~std::uint64_t{0}
+                                                : static_cast<std::uint64_t>(std::ceil(bits));
   }
-  while (scaled.Range < 0) {
-    --power;
+  return table;
+}();
+
+// How far within 10^16 and 10^17, in units of the 17th digit, the scaled magnitude of a guessed
+// power must lie for no other power to land there too: far beyond the scaling's roundings.
+constexpr std::uint64_t kClearOfEnds = 1000000;
+
+LeadingDigits Leading(const Real6& magnitude, std::uint64_t significant) {
+  // From the binary exponent a first guess of the power of ten, the next power where the
+  // significant bits reach it. Where the scaling by that guess lies clearly between 10^16 and
+  // 10^17, the walk below would end there with the same scaling; otherwise the walk settles it.
+  const int binaryExponent = BinaryExponent(magnitude);
+  const int guess =
+      PowerGuess(binaryExponent) + (significant >= kNextPowerFrom[magnitude.Bytes[0]] ? 1 : 0);
+  ScaledMagnitude scaled = ScaledMagnitudeOf(magnitude, significant, kLeadingDigits - 1 - guess);
+  int power = guess;
+  const bool clear = scaled.Range == 0 &&
+                     scaled.Nearest >= kPowersOfTen[kLeadingDigits - 1] + kClearOfEnds &&
+                     scaled.Nearest + kClearOfEnds < kPowersOfTen[kLeadingDigits];
+  if (!clear) {
+    power = PowerGuess(binaryExponent);
     scaled = ScaledMagnitudeOf(magnitude, significant, kLeadingDigits - 1 - power);
+    while (scaled.Range > 0) {
+      ++power;
+      scaled = ScaledMagnitudeOf(magnitude, significant, kLeadingDigits - 1 - power);
+    }
+    while (scaled.Range < 0) {
+      --power;
+      scaled = ScaledMagnitudeOf(magnitude, significant, kLeadingDigits - 1 - power);
+    }
   }
   LeadingDigits leading{scaled.Nearest, power};
   if (leading.Digits >= kPowersOfTen[kLeadingDigits]) {  // rounded up to 10^17

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 
 #include "console/io_error.h"
 #include "store/store_places.h"
@@ -241,17 +242,23 @@ TaskFileRecords ReadAllTasks(RecordFile& taskFile, LockWait* wait) {
     (void)failure.Take();
   }
   const std::int64_t count = extent.Count;
-  std::vector<std::uint8_t> block;
-  while (failure.Code == 0 && static_cast<std::int64_t>(result.Records.size()) < count) {
-    const auto left = static_cast<std::size_t>(count) - result.Records.size();
-    block.resize(std::min(left, kBlockRecords) * kTaskRecordSize);
-    const std::size_t got = taskFile.ReadRecords(block);
-    if (failure.Take()) break;
-    for (std::size_t r = 0; r < got; ++r) {
-      TaskRecordBytes& bytes = result.Records.emplace_back();
-      std::copy_n(block.begin() + static_cast<std::ptrdiff_t>(r * kTaskRecordSize), kTaskRecordSize,
-                  bytes.begin());
-    }
+  // Room for the records at once, so that they are never moved as the vector grows; a foreign
+  // file's count beyond what a task file holds reserves no more than that, and the rest grows.
+  if (failure.Code == 0) {
+    result.Records.reserve(static_cast<std::size_t>(std::min(count, kMaxTasks)));
+  }
+  std::vector<TaskRecordBytes>& records = result.Records;
+  while (failure.Code == 0 && static_cast<std::int64_t>(records.size()) < count) {
+    // Read straight into the records' place: they lie one after another without a gap.
+    static_assert(sizeof(TaskRecordBytes) == kTaskRecordSize);
+    const std::size_t start = records.size();
+    const std::size_t want = std::min(static_cast<std::size_t>(count) - start, kBlockRecords);
+    records.resize(start + want);
+    const std::size_t got = taskFile.ReadRecords(
+        std::span<std::uint8_t>(records[start].data(), want * kTaskRecordSize));
+    const bool failed = failure.Take();
+    records.resize(start + (failed ? 0 : got));
+    if (failed) break;
   }
   // The lock goes with the descriptor.
   taskFile.Close();
