@@ -29,21 +29,42 @@ ParsedReal ParseReal(std::string_view text) {
     ++i;
   }
 
+  // The digits are collected as value * 10 + digit. Up to 19 digits every step is an exact
+  // integer below 2^64, so they are gathered in an integer, which is faster and gives the same
+  // value; from the 20th digit on each step rounds in extended precision.
+  constexpr int kExactDigits = 19;
+  std::uint64_t exact = 0;
+  int exactDigits = 0;
   Extended value = 0;
+  bool rounding = false;
+  auto take = [&](char c) {
+    const auto digit = static_cast<unsigned>(c - '0');
+    if (!rounding) {
+      if (exactDigits < kExactDigits) {
+        exact = exact * 10 + digit;
+        ++exactDigits;
+        return;
+      }
+      value = static_cast<Extended>(exact);
+      rounding = true;
+    }
+    value = value * 10 + digit;
+  };
   std::int64_t digitsBehindPoint = 0;
   const std::size_t numberStart = i;
   while (i < n && IsDigit(text[i])) {
-    value = value * 10 + (text[i] - '0');
+    take(text[i]);
     ++i;
   }
   if (i < n && text[i] == '.') {
     ++i;
     while (i < n && IsDigit(text[i])) {
-      value = value * 10 + (text[i] - '0');
+      take(text[i]);
       ++digitsBehindPoint;
       ++i;
     }
   }
+  if (!rounding) value = static_cast<Extended>(exact);
   if (i == numberStart) {
     return Reject(i);
   }
