@@ -100,7 +100,15 @@ ParsedReal ParseReal(std::string_view text) {
   // Digits beyond the extended range (thousands of them) overflow while they are collected; a
   // zero is never scaled (0 * 10^4998 would overflow the power to no purpose).
   if (value != 0) {
-    value = ScaledByTen(value, exponent - digitsBehindPoint);
+    // One multiplication or division by an exact power, as ScaledByTen does it, without the call.
+    const std::int64_t k = exponent - digitsBehindPoint;
+    if (k >= 0 && k < kExactPowersOfTen) {
+      value *= kPowersOfTen[static_cast<std::size_t>(k)];
+    } else if (k < 0 && -k < kExactPowersOfTen) {
+      value /= kPowersOfTen[static_cast<std::size_t>(-k)];
+    } else {
+      value = ScaledByTen(value, k);
+    }
   }
   if (std::isinf(value)) {
     // The whole text was taken but its value exceeds the extended range: the error lies at the
@@ -108,6 +116,12 @@ ParsedReal ParseReal(std::string_view text) {
     return Reject(n);
   }
   return ParsedReal{negative ? -value : value, 0};
+}
+
+StoredReal ParseStoredReal(std::string_view text, Real6& out) {
+  const ParsedReal parsed = ParseReal(text);
+  if (parsed.ErrorPosition != 0) return StoredReal{parsed.ErrorPosition, false};
+  return StoredReal{0, StoreReal(parsed.Value, out)};
 }
 
 }  // namespace merko

@@ -1,7 +1,5 @@
 #include "numeric/powers.h"
 
-#include <array>
-
 namespace merko {
 namespace {
 
@@ -21,23 +19,10 @@ Extended Power(Extended base, std::uint64_t n) {
   return result;
 }
 
-// The exact powers, 10^0 to 10^27, which every squaring gives as well: a table spares the common
-// scalings the loop.
-constexpr int kExactPowers = 28;
-constexpr std::array<Extended, kExactPowers> kPowersOfTen = [] {
-  std::array<Extended, kExactPowers> powers{};
-  Extended power = 1;
-  for (Extended& p : powers) {
-    p = power;
-    power *= 10;
-  }
-  return powers;
-}();
-
 }  // namespace
 
 Extended PowerOfTen(std::int64_t n) {
-  if (n < kExactPowers) return n > 0 ? kPowersOfTen[static_cast<std::size_t>(n)] : 1;
+  if (n < kExactPowersOfTen) return n > 0 ? kPowersOfTen[static_cast<std::size_t>(n)] : 1;
   return Power(10, static_cast<std::uint64_t>(n));
 }
 

@@ -123,13 +123,13 @@ bool ValueFromText(std::string_view field, std::size_t index, Real6& value, std:
     message = Joined({"Wert ", which, " fehlt (value ", which, " is missing)"});
     return false;
   }
-  const ParsedReal parsed = ParseReal(text);
-  if (parsed.ErrorPosition != 0) {
+  const StoredReal stored = ParseStoredReal(text, value);
+  if (stored.ErrorPosition != 0) {
     const std::string which = Number(static_cast<long long>(index));
     message = Joined({"Wert ", which, " ist keine Zahl (value ", which, " is not a number)"});
     return false;
   }
-  if (!StoreReal(parsed.Value, value)) {
+  if (!stored.Stored) {
     const std::string which = Number(static_cast<long long>(index));
     message = Joined(
         {"Wert ", which, " überschreitet den Zahlenbereich (value ", which, " is out of range)"});

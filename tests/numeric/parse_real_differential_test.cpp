@@ -43,8 +43,17 @@ bool ReadsAsBefore(const std::string& text) {
   if (okNow && okBefore) {
     EXPECT_EQ(storedNow, storedBefore) << "\"" << text << "\"";
   }
-  return now.ErrorPosition == before.ErrorPosition && Bits(now.Value) == Bits(before.Value) &&
-         okNow == okBefore && (!okNow || storedNow == storedBefore);
+  // The one call of the text reader: the same answer, and nothing stored unless it stores.
+  Real6 storedInOne;
+  storedInOne.Bytes = {1, 2, 3, 4, 5, 6};
+  const Real6 untouched = storedInOne;
+  const StoredReal inOne = ParseStoredReal(text, storedInOne);
+  EXPECT_EQ(inOne.ErrorPosition, before.ErrorPosition) << "\"" << text << "\"";
+  EXPECT_EQ(inOne.Stored, before.ErrorPosition == 0 && okBefore) << "\"" << text << "\"";
+  EXPECT_EQ(storedInOne, inOne.Stored ? storedBefore : untouched) << "\"" << text << "\"";
+  return inOne.ErrorPosition == before.ErrorPosition && now.ErrorPosition == before.ErrorPosition &&
+         Bits(now.Value) == Bits(before.Value) && okNow == okBefore &&
+         (!okNow || storedNow == storedBefore);
 }
 
 std::string Digits(std::mt19937_64& random, int count) {
