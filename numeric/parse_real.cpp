@@ -15,9 +15,9 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 ParsedReal Reject(std::size_t index) { return ParsedReal{0, static_cast<int>(index + 1)}; }
 
-}  // namespace
-
-ParsedReal ParseReal(std::string_view text) {
+// Both entry points share the body; the reader of many values gets it inlined, its value kept
+// in the register up to the store.
+[[gnu::always_inline]] inline ParsedReal Parse(std::string_view text) {
   std::size_t i = 0;
   const std::size_t n = text.size();
   while (i < n && text[i] == ' ') {
@@ -118,8 +118,12 @@ ParsedReal ParseReal(std::string_view text) {
   return ParsedReal{negative ? -value : value, 0};
 }
 
+}  // namespace
+
+ParsedReal ParseReal(std::string_view text) { return Parse(text); }
+
 StoredReal ParseStoredReal(std::string_view text, Real6& out) {
-  const ParsedReal parsed = ParseReal(text);
+  const ParsedReal parsed = Parse(text);
   if (parsed.ErrorPosition != 0) return StoredReal{parsed.ErrorPosition, false};
   return StoredReal{0, StoreReal(parsed.Value, out)};
 }
