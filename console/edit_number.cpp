@@ -26,7 +26,7 @@ std::string_view CleanNumberTextIn(std::string_view text, bool tabIsBlank, char*
   return {room + 1, length};
 }
 
-std::string CleanNumberText(std::string text) {
+std::string CleanNumberText(std::string_view text) {
   std::string room(text.size() + 1, '\0');
   return std::string(CleanNumberTextIn(text, false, room.data()));
 }

@@ -14,7 +14,7 @@ namespace merko {
 // The typed text made ready for conversion, all of it: every blank removed, the first comma made
 // a point, and a "0" put in front of a leading point. Nothing typed is cut away, so that what the
 // field stores is what was typed.
-[[nodiscard]] std::string CleanNumberText(std::string text);
+[[nodiscard]] std::string CleanNumberText(std::string_view text);
 
 // The same rule in one pass from `text` into `room`, which holds text.size() + 1 characters; with
 // `tabIsBlank` a tab is removed as a blank too. Returns the cleaned text, which lies in `room`.
