@@ -1,23 +1,34 @@
 #include "console/edit_number.h"
 
-#include <algorithm>
-
 #include "console/cp437.h"
 #include "console/dialogs.h"
 #include "numeric/parse_real.h"
 
 namespace merko {
 
-std::string CleanNumberText(std::string text) {
-  text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
-  std::size_t comma = text.find(',');
-  if (comma != std::string::npos) {
-    text[comma] = '.';
+std::string_view CleanNumberTextIn(std::string_view text, bool tabIsBlank, char* room) {
+  // The first character of the room is kept free for the "0" before a leading point.
+  char* end = room + 1;
+  bool commaSeen = false;
+  for (char c : text) {
+    if (c == ' ' || (tabIsBlank && c == '\t')) continue;
+    if (c == ',' && !commaSeen) {
+      commaSeen = true;
+      c = '.';
+    }
+    *end++ = c;
   }
-  if (!text.empty() && text.front() == '.') {
-    text.insert(text.begin(), '0');
+  const auto length = static_cast<std::size_t>(end - room - 1);
+  if (length > 0 && room[1] == '.') {
+    room[0] = '0';
+    return {room, length + 1};
   }
-  return text;
+  return {room + 1, length};
+}
+
+std::string CleanNumberText(std::string_view text) {
+  std::string room(text.size() + 1, '\0');
+  return std::string(CleanNumberTextIn(text, false, room.data()));
 }
 
 void EditNumber(Console& console, int column, int row, int width, int decimals, Real6& value) {

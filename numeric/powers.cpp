@@ -21,7 +21,10 @@ Extended Power(Extended base, std::uint64_t n) {
 
 }  // namespace
 
-Extended PowerOfTen(std::int64_t n) { return n > 0 ? Power(10, static_cast<std::uint64_t>(n)) : 1; }
+Extended PowerOfTen(std::int64_t n) {
+  if (n < kExactPowersOfTen) return n > 0 ? kPowersOfTen[static_cast<std::size_t>(n)] : 1;
+  return Power(10, static_cast<std::uint64_t>(n));
+}
 
 Extended ScaledByTen(Extended value, std::int64_t k) {
   while (k > 0) {

@@ -3,11 +3,25 @@
 // every run (the library's powl gives no such promise across versions), and no maths library to
 // load at start-up.
 
+#include <array>
 #include <cstdint>
 
 #include "numeric/real6.h"
 
 namespace merko {
+
+// 10^0 to 10^27, the powers of ten that extended precision holds exactly; the squarings below
+// give the same values.
+inline constexpr int kExactPowersOfTen = 28;
+inline constexpr std::array<Extended, kExactPowersOfTen> kPowersOfTen = [] {
+  std::array<Extended, kExactPowersOfTen> powers{};
+  Extended power = 1;
+  for (Extended& p : powers) {
+    p = power;
+    power *= 10;
+  }
+  return powers;
+}();
 
 // 10^n for n >= 0: exact up to 10^27.
 [[nodiscard]] Extended PowerOfTen(std::int64_t n);

@@ -65,10 +65,11 @@ Extended Real6::Value() const {
 }
 
 bool StoreReal(Extended value, Real6& out) {
-  if (std::isnan(value) || std::isinf(value)) {
+  const ExtendedBits bits = Decompose(value);
+  // The highest exponent holds the infinities and the NaNs, which have no six-byte form.
+  if (bits.Exponent == 0x7FFFU) {
     return false;
   }
-  const ExtendedBits bits = Decompose(value);
   int e = static_cast<int>(bits.Exponent) - kExponentOffset;
   if (e <= 0) {
     // Zero, extended denormals and every magnitude below 2^-128, whatever the sign.

@@ -115,6 +115,9 @@ AllOrNothing AppendAllOrNothing(RecordFile& taskFile, std::span<const std::uint8
 
 void ImportBlock::Add(const TaskRecord& record) {
   if (++count_ > kMaxTasks) return;
+  // The room for the most records a file holds is taken at the first: its pages are only touched
+  // as records are written into them, and the block is never copied to a larger one as it grows.
+  if (bytes_.empty()) bytes_.reserve(static_cast<std::size_t>(kMaxTasks) * kTaskRecordSize);
   const TaskRecordBytes bytes = Encode(record);
   bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
 }

@@ -89,35 +89,48 @@ bool TitleFromText(std::string_view text, std::string& title, std::string& messa
   return true;
 }
 
-// The values of an equation line, each as it stands between the separators, the comment cut off.
-std::vector<std::string_view> Fields(std::string_view line) {
-  line = line.substr(0, line.find(kComment));
-  std::vector<std::string_view> fields;
-  for (;;) {
-    const std::size_t end = line.find(kSeparator);
-    fields.push_back(line.substr(0, end));
-    if (end == std::string_view::npos) return fields;
-    line.remove_prefix(end + 1);
+// The values of an equation line, each as it stands between the separators, the comment cut off,
+// into `fields` (emptied first; a reader of many lines keeps its room).
+void Fields(std::string_view line, std::vector<std::string_view>& fields) {
+  fields.clear();
+  std::size_t start = 0;
+  std::size_t i = 0;
+  for (; i < line.size() && line[i] != kComment; ++i) {
+    if (line[i] == kSeparator) {
+      fields.push_back(line.substr(start, i - start));
+      start = i + 1;
+    }
   }
+  fields.push_back(line.substr(start, i - start));
 }
 
 // One value as the entry field stores it, or the message why it stores none.
 bool ValueFromText(std::string_view field, std::size_t index, Real6& value, std::string& message) {
+  // A value is short but a field may fill a line: the cleaned text lies in a small room on the
+  // stack, or on the heap for a long field.
+  constexpr std::size_t kSmallField = 64;
+  char small[kSmallField + 1];
+  std::string large;
+  char* room = small;
+  if (field.size() > kSmallField) {
+    large.resize(field.size() + 1);
+    room = large.data();
+  }
   // A tab is a blank of the text form, which the entry field's rule removes with the others.
-  std::string text(field);
-  std::replace(text.begin(), text.end(), '\t', ' ');
-  text = CleanNumberText(std::move(text));
-  const std::string which = Number(static_cast<long long>(index));
+  const std::string_view text = CleanNumberTextIn(field, true, room);
   if (text.empty()) {
+    const std::string which = Number(static_cast<long long>(index));
     message = Joined({"Wert ", which, " fehlt (value ", which, " is missing)"});
     return false;
   }
-  const ParsedReal parsed = ParseReal(text);
-  if (parsed.ErrorPosition != 0) {
+  const StoredReal stored = ParseStoredReal(text, value);
+  if (stored.ErrorPosition != 0) {
+    const std::string which = Number(static_cast<long long>(index));
     message = Joined({"Wert ", which, " ist keine Zahl (value ", which, " is not a number)"});
     return false;
   }
-  if (!StoreReal(parsed.Value, value)) {
+  if (!stored.Stored) {
+    const std::string which = Number(static_cast<long long>(index));
     message = Joined(
         {"Wert ", which, " überschreitet den Zahlenbereich (value ", which, " is out of range)"});
     return false;
@@ -197,7 +210,8 @@ class TextReader {
   }
 
   void Equation(std::int64_t line, std::string_view text) {
-    const std::vector<std::string_view> fields = Fields(text);
+    Fields(text, fields_);
+    const std::vector<std::string_view>& fields = fields_;
     const auto count = static_cast<long long>(fields.size());
     // One value where an equation has three at least: most likely values written with blanks
     // between them, which the entry field's rule joins into one number.
@@ -258,6 +272,7 @@ class TextReader {
   TextTask task_;
   int n_ = 0;
   int rows_ = 0;
+  std::vector<std::string_view> fields_;
 };
 
 void AppendTitleGlyphs(const TaskRecord& record, std::string& text) {
@@ -283,11 +298,19 @@ class TaskTextReader::Lines {
         NotText();
         return false;
       }
+      // A line that lies whole in these bytes is read where it lies; only the start of a line
+      // cut by the end of the bytes is kept for the next ones.
+      if (end != std::string_view::npos && line_.empty() && !overlong_) {
+        overlong_ = part.size() > kMaxTextLine + 1;
+        EndLine(part);
+        bytes.remove_prefix(end + 1);
+        continue;
+      }
       const std::size_t room = kMaxTextLine + 1 - std::min(line_.size(), kMaxTextLine + 1);
       line_.append(part.substr(0, room));
       if (part.size() > room) overlong_ = true;
       if (end == std::string_view::npos) break;
-      EndLine();
+      EndLine(line_);
       bytes.remove_prefix(end + 1);
     }
     return true;
@@ -300,7 +323,7 @@ class TaskTextReader::Lines {
       NotText();
       return;
     }
-    if (!line_.empty() || overlong_) EndLine();
+    if (!line_.empty() || overlong_) EndLine(line_);
     reader_.Finish(number_);
     stopped_ = true;
   }
@@ -326,9 +349,9 @@ class TaskTextReader::Lines {
     reader_.Fail(number_ + 1, "keine Textdatei (not a text file)");
   }
 
-  void EndLine() {
+  // Pre: `line` is line_ or, with line_ empty, the whole line as it came.
+  void EndLine(std::string_view line) {
     ++number_;
-    std::string_view line = line_;
     if (number_ == 1 && line.starts_with(kByteOrderMark)) line.remove_prefix(kByteOrderMark.size());
     if (line.ends_with('\r')) line.remove_suffix(1);
     if (overlong_ || line.size() > kMaxTextLine) {
