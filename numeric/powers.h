@@ -4,24 +4,31 @@
 // load at start-up.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "numeric/real6.h"
 
 namespace merko {
 
+// base^0 to base^(N - 1), for the tables made at compile time. An unsigned T may wrap past its
+// last entry; no entry wraps where the caller sized N for it.
+template <typename T, std::size_t N>
+constexpr std::array<T, N> PowersOf(T base) {
+  std::array<T, N> powers{};
+  T power = 1;
+  for (T& p : powers) {
+    p = power;
+    power *= base;
+  }
+  return powers;
+}
+
 // 10^0 to 10^27, the powers of ten that extended precision holds exactly; the squarings below
 // give the same values.
 inline constexpr int kExactPowersOfTen = 28;
-inline constexpr std::array<Extended, kExactPowersOfTen> kPowersOfTen = [] {
-  std::array<Extended, kExactPowersOfTen> powers{};
-  Extended power = 1;
-  for (Extended& p : powers) {
-    p = power;
-    power *= 10;
-  }
-  return powers;
-}();
+inline constexpr std::array<Extended, kExactPowersOfTen> kPowersOfTen =
+    PowersOf<Extended, kExactPowersOfTen>(10);
 
 // 10^n for n >= 0: exact up to 10^27.
 [[nodiscard]] Extended PowerOfTen(std::int64_t n);

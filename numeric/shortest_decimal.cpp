@@ -45,15 +45,8 @@ constexpr int kLeadingDigits = 17;
 // rather than judged by the interval; the reading's own roundings stay below a tenth of one.
 constexpr std::uint64_t kReadingMargin = 16;
 
-constexpr std::array<std::uint64_t, 20> kPowersOfTen = [] {
-  std::array<std::uint64_t, 20> powers{};
-  std::uint64_t power = 1;
-  for (auto& p : powers) {
-    p = power;
-    power *= 10;
-  }
-  return powers;
-}();
+// 10^0 to 10^19, every power of ten below 2^64.
+constexpr std::array<std::uint64_t, 20> kIntegerPowersOfTen = PowersOf<std::uint64_t, 20>(10);
 
 __extension__ using Unsigned128 = unsigned __int128;
 
@@ -190,8 +183,8 @@ ScaledMagnitude ScaledFromBits(std::uint64_t significand, int twos) {
   if (twos >= 0) return {1, 0};  // 2^63 or more
   const int shift = -twos;
   const std::uint64_t whole = shift >= 64 ? 0 : significand >> shift;
-  if (whole >= kPowersOfTen[kLeadingDigits]) return {1, 0};
-  if (whole < kPowersOfTen[kLeadingDigits - 1]) return {-1, 0};
+  if (whole >= kIntegerPowersOfTen[kLeadingDigits]) return {1, 0};
+  if (whole < kIntegerPowersOfTen[kLeadingDigits - 1]) return {-1, 0};
   // At 10^16 and above a half is a whole number of units of the last bit, so the processor's
   // scaled + 0.5 is exact and cutting it gives the whole part, one more when the first bit below
   // the point is set.
@@ -243,8 +236,8 @@ LeadingDigits Leading(const Real6& magnitude, std::uint64_t significant) {
   ScaledMagnitude scaled = ScaledMagnitudeOf(magnitude, significant, kLeadingDigits - 1 - guess);
   int power = guess;
   const bool clear = scaled.Range == 0 &&
-                     scaled.Nearest >= kPowersOfTen[kLeadingDigits - 1] + kClearOfEnds &&
-                     scaled.Nearest + kClearOfEnds < kPowersOfTen[kLeadingDigits];
+                     scaled.Nearest >= kIntegerPowersOfTen[kLeadingDigits - 1] + kClearOfEnds &&
+                     scaled.Nearest + kClearOfEnds < kIntegerPowersOfTen[kLeadingDigits];
   if (!clear) {
     power = PowerGuess(binaryExponent);
     scaled = ScaledMagnitudeOf(magnitude, significant, kLeadingDigits - 1 - power);
@@ -258,7 +251,7 @@ LeadingDigits Leading(const Real6& magnitude, std::uint64_t significant) {
     }
   }
   LeadingDigits leading{scaled.Nearest, power};
-  if (leading.Digits >= kPowersOfTen[kLeadingDigits]) {  // rounded up to 10^17
+  if (leading.Digits >= kIntegerPowersOfTen[kLeadingDigits]) {  // rounded up to 10^17
     leading.Digits /= 10;
     ++leading.Power;
   }
@@ -268,15 +261,8 @@ LeadingDigits Leading(const Real6& magnitude, std::uint64_t significant) {
 // 5^n for the scaling of the interval's ends to the 17th digit's unit: up to 5^55 (for values
 // near 2^-128), below 2^128.
 constexpr int kFivesTableSize = 58;
-constexpr std::array<Unsigned128, kFivesTableSize> kPowersOfFive = [] {
-  std::array<Unsigned128, kFivesTableSize> powers{};
-  Unsigned128 power = 1;
-  for (auto& p : powers) {
-    p = power;
-    power *= 5;
-  }
-  return powers;
-}();
+constexpr std::array<Unsigned128, kFivesTableSize> kPowersOfFive =
+    PowersOf<Unsigned128, kFivesTableSize>(5);
 
 // A non-negative integer of up to 192 bits, least significant word first: the interval's ends
 // times a power of five before they are brought to the 17th digit's unit.
@@ -370,7 +356,7 @@ bool ReadsBackAs(std::uint64_t digits, int k, const Real6& magnitude) {
 // Whether the decimal digits * 10^k stores as the magnitude: judged by the interval, and read
 // back where it lies within the reading's margin of an end.
 bool StoresAs(std::uint64_t digits, int k, const Interval& interval, const Real6& magnitude) {
-  const std::uint64_t x = digits * kPowersOfTen[static_cast<std::size_t>(k - interval.Unit)];
+  const std::uint64_t x = digits * kIntegerPowersOfTen[static_cast<std::size_t>(k - interval.Unit)];
   if (x + kReadingMargin < interval.Low || x >= interval.High + kReadingMargin) return false;
   if (x >= interval.Low + kReadingMargin && x + kReadingMargin < interval.High) return true;
   return ReadsBackAs(digits, k, magnitude);
@@ -381,7 +367,8 @@ bool StoresAs(std::uint64_t digits, int k, const Interval& interval, const Real6
 bool LengthMayFit(const Interval& interval, int d) {
   const int r = kLeadingDigits - d;
   const std::uint64_t last = interval.High + kReadingMargin - 1;
-  return DividedByTen(last, r) * kPowersOfTen[static_cast<std::size_t>(r)] + kReadingMargin >=
+  return DividedByTen(last, r) * kIntegerPowersOfTen[static_cast<std::size_t>(r)] +
+             kReadingMargin >=
          interval.Low;
 }
 
@@ -402,7 +389,7 @@ bool Nearest(const LeadingDigits& leading, int d, const Interval& interval, cons
   std::uint64_t digits = rounding / 10;
   if (rounding % 10 >= 5) ++digits;
   int k = leading.Power - (d - 1);
-  const std::uint64_t smallest = kPowersOfTen[static_cast<std::size_t>(d - 1)];
+  const std::uint64_t smallest = kIntegerPowersOfTen[static_cast<std::size_t>(d - 1)];
   if (digits == smallest * 10) {  // rounded up to d + 1 digits: 10^d, held as 10^(d-1) * 10
     digits = smallest;
     ++k;
