@@ -102,44 +102,41 @@ bool Agrees(const ExactSolution& exact, int n, const Solution& sixByte) {
   return true;
 }
 
-// The exact result with each value rounded to six bytes; false when one lies beyond the range.
-bool RoundedToSixBytes(const ExactSolution& exact, int n, Solution& out) {
-  out.FreeCount = exact.FreeCount;
-  if (exact.FreeCount == 0) {
-    const ExactVector& v = exact.Vectors[0];
-    for (int j = 1; j <= n; ++j) {
-      if (!NearestReal6(v.Numerators[j], v.Denominator, out.X[j])) return false;
-    }
-  }
-  for (int r = 0; r <= exact.FreeCount && exact.FreeCount > 0; ++r) {
-    const ExactVector& v = exact.Vectors[r];
-    for (int j = 1; j <= n; ++j) {
-      if (!NearestReal6(v.Numerators[j], v.Denominator, out.Basis[r][j])) return false;
-    }
+// Each value of the exact vector rounded to six bytes; false when one lies beyond the range.
+bool RoundedToSixBytes(const ExactVector& v, int n, Real6* out) {
+  for (int j = 1; j <= n; ++j) {
+    if (!NearestReal6(v.Numerators[j], v.Denominator, out[j])) return false;
   }
   return true;
+}
+
+// The exact result in the six-byte one's place, as `check` says, each value rounded to six bytes;
+// Overflow when one of them lies beyond the range.
+ExactOutcome InPlaceOfSixBytes(ExactCheck check, ExactSolution exact, int n) {
+  ExactOutcome outcome{check, {}, std::move(exact)};
+  Solution& out = outcome.Replacement;
+  out.FreeCount = outcome.Exact.FreeCount;
+  bool within = true;
+  if (out.FreeCount == 0) within = RoundedToSixBytes(outcome.Exact.Vectors[0], n, out.X.data());
+  for (int r = 0; within && r <= out.FreeCount && out.FreeCount > 0; ++r) {
+    within = RoundedToSixBytes(outcome.Exact.Vectors[r], n, out.Basis[r].data());
+  }
+  if (!within) return {ExactCheck::Overflow, {}, std::move(outcome.Exact)};
+  return outcome;
 }
 
 }  // namespace
 
 ExactOutcome CheckExactly(const Matrix& entered, std::int16_t n, const Solution& sixByte) {
   const int size = std::clamp<int>(n, 1, kMaxVariables);
-  ExactOutcome outcome{ExactCheck::Stands, {}, SolveExactly(entered, n)};
-  if (Agrees(outcome.Exact, size, sixByte)) return outcome;
-  outcome.Check = ExactCheck::Replaced;
-  if (!RoundedToSixBytes(outcome.Exact, size, outcome.Replacement)) {
-    return {ExactCheck::Overflow, {}, std::move(outcome.Exact)};
-  }
-  return outcome;
+  ExactSolution exact = SolveExactly(entered, n);
+  if (Agrees(exact, size, sixByte)) return {ExactCheck::Stands, {}, std::move(exact)};
+  return InPlaceOfSixBytes(ExactCheck::Replaced, std::move(exact), size);
 }
 
 ExactOutcome SettleExactly(const Matrix& entered, std::int16_t n) {
-  const int size = std::clamp<int>(n, 1, kMaxVariables);
-  ExactOutcome outcome{ExactCheck::Settled, {}, SolveExactly(entered, n)};
-  if (!RoundedToSixBytes(outcome.Exact, size, outcome.Replacement)) {
-    return {ExactCheck::Overflow, {}, std::move(outcome.Exact)};
-  }
-  return outcome;
+  return InPlaceOfSixBytes(ExactCheck::Settled, SolveExactly(entered, n),
+                           std::clamp<int>(n, 1, kMaxVariables));
 }
 
 }  // namespace merko
