@@ -100,15 +100,7 @@ ParsedReal Reject(std::size_t index) { return ParsedReal{0, static_cast<int>(ind
   // Digits beyond the extended range (thousands of them) overflow while they are collected; a
   // zero is never scaled (0 * 10^4998 would overflow the power to no purpose).
   if (value != 0) {
-    // One multiplication or division by an exact power, as ScaledByTen does it, without the call.
-    const std::int64_t k = exponent - digitsBehindPoint;
-    if (k >= 0 && k < kExactPowersOfTen) {
-      value *= kPowersOfTen[static_cast<std::size_t>(k)];
-    } else if (k < 0 && -k < kExactPowersOfTen) {
-      value /= kPowersOfTen[static_cast<std::size_t>(-k)];
-    } else {
-      value = ScaledByTen(value, k);
-    }
+    value = ScaledByTen(value, exponent - digitsBehindPoint);
   }
   if (std::isinf(value)) {
     // The whole text was taken but its value exceeds the extended range: the error lies at the

@@ -26,7 +26,7 @@ Extended PowerOfTen(std::int64_t n) {
   return Power(10, static_cast<std::uint64_t>(n));
 }
 
-Extended ScaledByTen(Extended value, std::int64_t k) {
+Extended ScaledByTenInSteps(Extended value, std::int64_t k) {
   while (k > 0) {
     const std::int64_t step = k < kMaxScaleStep ? k : kMaxScaleStep;
     value *= PowerOfTen(step);

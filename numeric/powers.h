@@ -33,11 +33,19 @@ inline constexpr std::array<Extended, kExactPowersOfTen> kPowersOfTen =
 // 10^n for n >= 0: exact up to 10^27.
 [[nodiscard]] Extended PowerOfTen(std::int64_t n);
 
+// ScaledByTen for any k; the powers of 10^28 and beyond are formed by squaring.
+[[nodiscard]] Extended ScaledByTenInSteps(Extended value, std::int64_t k);
+
 // value * 10^k with one multiplication or division for every |k| up to 4900, so the common
 // cases (".5" = 5 / 10, "1.5E2" = 15 * 10) are correctly rounded; a negative k divides, because
 // no negative power of ten is exact. Larger |k| go in steps so that a huge power does not
-// overflow on its own while the result would still be representable.
-[[nodiscard]] Extended ScaledByTen(Extended value, std::int64_t k);
+// overflow on its own while the result would still be representable. The exact powers come from
+// the table without a call: every value the entry field reads is scaled here.
+[[nodiscard]] inline Extended ScaledByTen(Extended value, std::int64_t k) {
+  if (k >= 0 && k < kExactPowersOfTen) return value * kPowersOfTen[static_cast<std::size_t>(k)];
+  if (k < 0 && -k < kExactPowersOfTen) return value / kPowersOfTen[static_cast<std::size_t>(-k)];
+  return ScaledByTenInSteps(value, k);
+}
 
 // 2^k, exactly, for any k of the extended range.
 [[nodiscard]] Extended PowerOfTwo(int k);
