@@ -217,18 +217,15 @@ TEST(SolveJson, AnOverflowIsALineWithItsError) {
 
 // Each report of a titled system is named, an untitled one is not.
 TEST(SolveText, EachReportNamesItsTask) {
-  const Outcome out =
-      Solve(TextOf("Beispiel", {{"2", "1", "3"}, {"1", "3", "5"}}) + "1;2;3\n4;5;6\n\n" +
-                TextOf("zwei", {{"1", "0", "1"}, {"0", "1", "1"}}),
-            {});
+  const std::string first = TextOf("Beispiel", {{"2", "1", "3"}, {"1", "3", "5"}});
+  const std::string untitled = "1;2;3\n4;5;6\n\n";
+  const std::string last = TextOf("zwei", {{"1", "0", "1"}, {"0", "1", "1"}});
+  const Outcome out = Solve(first + untitled + last, {});
   EXPECT_EQ(out.Status, 0);
-  EXPECT_TRUE(out.Out.starts_with("Aufgabe: Beispiel\n\n")) << out.Out;
-  EXPECT_EQ(std::count(out.Out.begin(), out.Out.end(), '\n') > 0, true);
-  const std::size_t second = out.Out.find("Aufgabe: zwei\n");
-  ASSERT_NE(second, std::string::npos);
-  EXPECT_EQ(out.Out.find("Aufgabe: "), 0u);
-  // Two names for three reports: the untitled one has none.
-  EXPECT_EQ(out.Out.find("Aufgabe: ", 1), second);
+  EXPECT_TRUE(Solve(first, {}).Out.starts_with("Aufgabe: Beispiel\n\n    Lösung"));
+  EXPECT_TRUE(Solve(untitled, {}).Out.starts_with("\n    Lösung"));
+  EXPECT_TRUE(Solve(last, {}).Out.starts_with("Aufgabe: zwei\n\n    Lösung"));
+  EXPECT_EQ(out.Out, Solve(first, {}).Out + Solve(untitled, {}).Out + Solve(last, {}).Out);
 }
 
 TEST(ListJson, EachTaskIsALine) {
