@@ -50,6 +50,17 @@ fail() {
 # The line number of the first line of $2 that holds the fixed text $1, or nothing.
 first_line_with() { grep -n -m1 -F -- "$1" <<<"$2" | cut -d: -f1 || true; }
 
+# The real dependency step in place of the stand-in, with stubs in stubs/ for it to meet: no
+# package is installed, the user is root, and apt-get only writes what it was asked into apt.
+real_dependency_step_as_root_with_nothing_installed() {
+  cp "$source_dir/tools/install-deps.sh" tools/install-deps.sh
+  mkdir -p stubs
+  printf '#!/bin/sh\nexit 1\n' >stubs/dpkg-query
+  printf '#!/bin/sh\necho 0\n' >stubs/id
+  printf '#!/bin/sh\necho "$*" >>"%s"\n' "$tree/apt" >stubs/apt-get
+  chmod +x stubs/*
+}
+
 case "$case_name" in
   DryRunShowsDependencyStep)
     # On a fresh tree, every target that builds would first run the dependency step.
@@ -104,12 +115,7 @@ case "$case_name" in
   RunInstallsNoTestPackage | EachTargetInstallsItsOwnSet)
     # The real dependency step behind make -n on a fresh tree, run as root with every package
     # missing: what each target would install.
-    cp "$source_dir/tools/install-deps.sh" tools/install-deps.sh
-    mkdir -p stubs
-    printf '#!/bin/sh\nexit 1\n' >stubs/dpkg-query
-    printf '#!/bin/sh\necho 0\n' >stubs/id
-    printf '#!/bin/sh\necho "$*" >>"%s"\n' "$tree/apt" >stubs/apt-get
-    chmod +x stubs/*
+    real_dependency_step_as_root_with_nothing_installed
     installs() {
       : >"$tree/apt"
       make --no-print-directory -n "$1" | grep '^\./tools/install-deps\.sh' |
@@ -152,12 +158,7 @@ case "$case_name" in
   StagedOrFakerootInstallInstallsNothing)
     # make install as root with every package missing, but under fakeroot or with DESTDIR set:
     # the real dependency step names what is missing, apt-get never runs, nothing is built.
-    cp "$source_dir/tools/install-deps.sh" tools/install-deps.sh
-    mkdir -p stubs
-    printf '#!/bin/sh\nexit 1\n' >stubs/dpkg-query
-    printf '#!/bin/sh\necho 0\n' >stubs/id
-    printf '#!/bin/sh\necho "$*" >>"%s"\n' "$tree/apt" >stubs/apt-get
-    chmod +x stubs/*
+    real_dependency_step_as_root_with_nothing_installed
     attempt() {  # what the attempt is called, then the command that runs make install
       local name=$1
       shift

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "console/cp437.h"
-#include "numeric/parse_real.h"
 #include "support/scripted_terminal.h"
 #include "support/table.h"
 #include "tests/solver/exact_fraction.h"
@@ -21,6 +20,7 @@ namespace {
 using testing::RecordingPrinter;
 using testing::RowText;
 using testing::SystemOf;
+using testing::TypedSystem;
 
 class SolveCommandTest : public ::testing::Test {
  protected:
@@ -193,19 +193,6 @@ TEST_F(SolveCommandTest, APrinterThatFailsStopsTheProgram) {
   }
 }
 
-// Typed rows, each value read as the entry field reads it.
-Matrix TypedRows(const std::vector<std::vector<std::string>>& rows) {
-  Matrix m{};
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    for (std::size_t j = 0; j < rows[i].size(); ++j) {
-      const ParsedReal parsed = ParseReal(rows[i][j]);
-      EXPECT_EQ(parsed.ErrorPosition, 0) << rows[i][j];
-      EXPECT_TRUE(StoreReal(parsed.Value, m[i + 1][j + 1])) << rows[i][j];
-    }
-  }
-  return m;
-}
-
 // The result part of a printed job: from the verdict's line to the end.
 std::string PrintedResult(const std::string& job) {
   const std::string text = PrintableText(job);
@@ -314,7 +301,7 @@ TEST_F(SolveCommandTest, TheExactResultIsReportedWhereSixBytesGetItWrong) {
   };
   for (const ExactCase& c : cases) {
     const testing::RowTrace row(c);
-    state.CurrentMatrix = TypedRows(c.Rows);
+    state.CurrentMatrix = TypedSystem(c.Rows);
     state.VarCount = static_cast<std::int16_t>(c.Rows.size());
     PrinterOn();
     printer.Jobs.clear();
@@ -371,7 +358,7 @@ TEST_F(SolveCommandTest, AnOverflowWhoseExactResultLiesWithinTheRangeIsReportedO
     for (bool singleStep : {false, true}) {
       const testing::RowTrace row(c);
       SCOPED_TRACE(singleStep ? "single step" : "direct");
-      state.CurrentMatrix = TypedRows(c.Rows);
+      state.CurrentMatrix = TypedSystem(c.Rows);
       state.VarCount = 2;
       std::string message;
       term.OnWait = [&](const ScreenModel& m, int ms) {
@@ -402,7 +389,7 @@ TEST_F(SolveCommandTest, AnOverflowWhoseExactResultLiesWithinTheRangeIsPrinted) 
     for (bool singleStep : {false, true}) {
       const testing::RowTrace row(c);
       SCOPED_TRACE(singleStep ? "single step" : "direct");
-      state.CurrentMatrix = TypedRows(c.Rows);
+      state.CurrentMatrix = TypedSystem(c.Rows);
       state.VarCount = 2;
       printer.Jobs.clear();
       // On paper the trace does not wait.

@@ -12,6 +12,7 @@
 #include "numeric/parse_real.h"
 #include "numeric/powers.h"
 #include "numeric/previous_shortest_decimal.h"
+#include "support/random_real6.h"
 #include "support/table.h"
 
 namespace merko {
@@ -90,11 +91,8 @@ TEST(ShortestDecimalTest, TextFormsReadBackAsTheNumber) {
 // Every six-byte value comes back as itself through its text, in at most 14 digits.
 TEST(ShortestDecimalTest, EverySixByteValueRoundTrips) {
   std::mt19937_64 random(20261225);
-  std::uniform_int_distribution<int> byte(0, 255);
   for (int i = 0; i < 20000; ++i) {
-    Real6 value;
-    for (auto& b : value.Bytes) b = static_cast<std::uint8_t>(byte(random));
-    if (value.IsZero()) value.Bytes = {};  // an exponent of 0 is zero, whatever the fraction
+    const Real6 value = testing::RandomReal6(random);
     const DecimalNumber decimal = ShortestDecimal(value);
     ASSERT_LE(decimal.Digits.size(), 14U) << DecimalText(decimal);
     const std::string text = DecimalText(decimal);
@@ -257,15 +255,7 @@ TEST(ShortestDecimalTest, MatchesTheSearchLengthByLength) {
     }
   }
   std::mt19937_64 random(19);
-  for (int i = 0; i < 100000; ++i) {
-    Real6 value;
-    const std::uint64_t bits = random();
-    for (std::size_t k = 0; k < value.Bytes.size(); ++k) {
-      value.Bytes[k] = static_cast<std::uint8_t>(bits >> (8 * k));
-    }
-    if (value.IsZero()) value.Bytes = {};
-    values.push_back(value);
-  }
+  for (int i = 0; i < 100000; ++i) values.push_back(testing::RandomReal6(random));
   for (const Real6& value : values) {
     const DecimalNumber expected = previous::ShortestDecimal(value);
     ASSERT_EQ(ShortestDecimal(value), expected)

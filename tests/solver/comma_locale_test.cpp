@@ -6,7 +6,6 @@
 #include <stdlib.h>  // mkdtemp, setenv, unsetenv
 
 #include <clocale>
-#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -16,6 +15,7 @@
 #include "numeric/parse_real.h"
 #include "numeric/shortest_decimal.h"
 #include "solver/exact_check.h"
+#include "support/random_real6.h"
 
 namespace merko {
 namespace {
@@ -72,15 +72,7 @@ std::vector<Real6> SampleValues() {
   std::vector<Real6> values = {Entered("0.1"), Entered("-2.5"), Entered("1E-7"), Entered("1.7E38"),
                                Entered("0.333333333333")};
   std::mt19937_64 random(26);
-  for (int i = 0; i < 2000; ++i) {
-    Real6 value;
-    const std::uint64_t bits = random();
-    for (std::size_t k = 0; k < value.Bytes.size(); ++k) {
-      value.Bytes[k] = static_cast<std::uint8_t>(bits >> (8 * k));
-    }
-    if (value.IsZero()) value.Bytes = {};
-    values.push_back(value);
-  }
+  for (int i = 0; i < 2000; ++i) values.push_back(testing::RandomReal6(random));
   return values;
 }
 

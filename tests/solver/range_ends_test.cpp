@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "console/console.h"
-#include "numeric/parse_real.h"
 #include "solver/solve.h"
 #include "support/scripted_terminal.h"
 #include "support/table.h"
 #include "tests/solver/exact_fraction.h"
+#include "tests/solver/solver_support.h"
 #include "tests/solver/system_families.h"
 
 namespace merko {
@@ -22,6 +22,7 @@ namespace {
 
 using testing::Fraction;
 using testing::FractionRow;
+using testing::TypedSystem;
 
 struct RangeCase {
   const char* Name;
@@ -30,18 +31,6 @@ struct RangeCase {
 };
 
 void PrintTo(const RangeCase& c, std::ostream* os) { *os << c.Name; }
-
-Matrix Typed(const std::vector<std::vector<std::string>>& rows) {
-  Matrix m{};
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    for (std::size_t j = 0; j < rows[i].size(); ++j) {
-      const ParsedReal parsed = ParseReal(rows[i][j]);
-      EXPECT_EQ(parsed.ErrorPosition, 0) << rows[i][j];
-      EXPECT_TRUE(StoreReal(parsed.Value, m[i + 1][j + 1])) << rows[i][j];
-    }
-  }
-  return m;
-}
 
 std::vector<FractionRow> Exact(const std::vector<std::vector<std::string>>& rows) {
   std::vector<FractionRow> exact;
@@ -126,7 +115,7 @@ TEST_F(RangeEndsTest, AnOverflowIsSettledExactlyWhereTheResultLiesWithinTheRange
     const testing::RowTrace row(c);
     const int n = static_cast<int>(c.Rows.size());
     const SolveResult result =
-        SolveSystem(console, quiet, Typed(c.Rows), static_cast<std::int16_t>(n));
+        SolveSystem(console, quiet, TypedSystem(c.Rows), static_cast<std::int16_t>(n));
     EXPECT_TRUE(result.SixByteOverflowed) << "the row is meant to go beyond six bytes";
     const testing::ExactSolution exact = testing::SolveExactly(Exact(c.Rows), n);
     ASSERT_EQ(testing::WithinSixBytes(exact), c.Check == ExactCheck::Settled)

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "store/file_system.h"
+#include "support/pass_through_file_system.h"
 
 namespace merko::testing {
 
@@ -50,7 +51,7 @@ inline constexpr off_t kSectorSize = 512;
 
 // The system's own calls in the current directory, each call that changes the disk recorded; the
 // flushes are recorded only, since the states are built from the record and not from the disk.
-class RecordingFileSystem final : public FileSystem {
+class RecordingFileSystem final : public PassThroughFileSystem {
  public:
   // Planted faults: every fsync of a file, or of the directory, left out (neither made nor
   // recorded), as a store that never calls it.
@@ -105,9 +106,6 @@ class RecordingFileSystem final : public FileSystem {
     }
     return fd;
   }
-  ssize_t ReadAt(int fd, void* data, std::size_t size, off_t offset) override {
-    return system_.ReadAt(fd, data, size, offset);
-  }
   ssize_t WriteAt(int fd, const void* data, std::size_t size, off_t offset) override {
     const ssize_t n = system_.WriteAt(fd, data, size, offset);
     if (n > 0) {
@@ -116,25 +114,6 @@ class RecordingFileSystem final : public FileSystem {
     }
     return n;
   }
-  int Length(int fd, off_t& length) override { return system_.Length(fd, length); }
-  int Status(int fd, struct stat& info) override { return system_.Status(fd, info); }
-  int PathStatus(const char* path, struct stat& info, bool followLinks) override {
-    return system_.PathStatus(path, info, followLinks);
-  }
-  int FileSystemStatus(int fd, struct statfs& info) override {
-    return system_.FileSystemStatus(fd, info);
-  }
-  int PathFileSystemStatus(const char* path, struct statfs& info) override {
-    return system_.PathFileSystemStatus(path, info);
-  }
-  int ReadLink(const char* path, std::string& target) override {
-    return system_.ReadLink(path, target);
-  }
-  int Lock(int fd, int operation) override { return system_.Lock(fd, operation); }
-  int ChangeOwner(int fd, uid_t owner, gid_t group) override {
-    return system_.ChangeOwner(fd, owner, group);
-  }
-  int ChangeMode(int fd, mode_t mode) override { return system_.ChangeMode(fd, mode); }
   int Sync(int fd) override {
     if (!DropSyncs) Record(DiskCall::Kind::Sync, fds_.at(fd));
     return 0;
@@ -185,7 +164,6 @@ class RecordingFileSystem final : public FileSystem {
     return static_cast<int>(initial_.size()) - 1;
   }
 
-  FileSystem& system_ = SystemFileSystem();
   std::map<std::pair<dev_t, ino_t>, int> ids_;
   std::map<int, int> fds_;
   std::map<std::string, int> names_;

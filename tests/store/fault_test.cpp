@@ -341,11 +341,7 @@ TEST_F(FaultTest, AnEndingSignalDuringADeleteLeavesNoCopy) {
           } else {
             std::signal(c.Signal, SIG_DFL);
           }
-          system.BeforeCall = [&c, sent = false](Call call) mutable {
-            if (call != c.At || sent) return;
-            sent = true;
-            kill(getpid(), c.Signal);
-          };
+          system.SignalAt(c.At, c.Signal);
         },
         [&](RecordFile& file) {
           terminal.Line("1");

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -264,6 +265,14 @@ class FaultyFileSystem final : public FileSystem {
   // The disk is full from call `at` on: a write at that call stores only half of its bytes, and
   // every write after it fails with ENOSPC.
   void FullDiskAt(int at) { fullAt_ = at; }
+  // The process sends itself `signal` once, just before the first call of kind `at`.
+  void SignalAt(Call at, int signal) {
+    BeforeCall = [at, signal, sent = false](Call call) mutable {
+      if (call != at || sent) return;
+      sent = true;
+      kill(getpid(), signal);
+    };
+  }
 
   // Runs before every call, while the disk is as the calls so far have left it.
   std::function<void(Call)> BeforeCall;

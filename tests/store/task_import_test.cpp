@@ -115,11 +115,7 @@ TEST_F(TaskImportTest, AnEndingSignalStoresNothingBeforeTheRenameAndCannotUndoIt
     const testing::ChildResult child = testing::RunInChild([&c] {
       std::signal(SIGTERM, SIG_DFL);
       FaultyFileSystem system;
-      system.BeforeCall = [&c, sent = false](Call call) mutable {
-        if (call != c.At || sent) return;
-        sent = true;
-        kill(getpid(), SIGTERM);
-      };
+      system.SignalAt(c.At, SIGTERM);
       std::printf("went on with %d", Import(system).Code);
     });
     if (c.Stored) {
