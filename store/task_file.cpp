@@ -5,22 +5,12 @@
 #include <span>
 
 #include "console/io_error.h"
+#include "store/first_failure.h"
 #include "store/store_places.h"
 #include "store/terminating_signals.h"
 
 namespace merko {
 namespace {
-
-// The first failure of the steps taken so far, cleared as it is taken; later failures of the
-// clean-up never hide it.
-struct FirstFailure {
-  int Code = 0;
-  bool Take() {
-    int code = TakeIoResult();
-    if (Code == 0) Code = code;
-    return code != 0;
-  }
-};
 
 // The file is left closed and no code stays pending: the failure that counts is taken already.
 void CloseAfterFailure(RecordFile& taskFile) {
