@@ -132,17 +132,11 @@ int SolveTasks(const TaskFileRecords& read, const std::vector<TaskRange>& picked
                const std::string& shownFile, int decimals, bool trace, TextStreams streams,
                SolveForm form) {
   SolveSession session(decimals, trace, streams, form);
-  bool sound = read.Code == 0;
-  ForEachTask(picked, static_cast<std::int64_t>(read.Records.size()), [&](std::int64_t number) {
-    const TaskRecord record = Decode(read.Records[static_cast<std::size_t>(number - 1)]);
-    if (!HasTextForm(record)) {
-      SayNoSystem(streams.Err, shownFile, number, record.VarCount);
-      sound = false;
-      return true;
-    }
-    return session.SolveAndReport(record,
-                                  "merko: " + shownFile + ": Aufgabe " + std::to_string(number));
-  });
+  const bool sound = ForEachStoredSystem(
+      read, picked, shownFile, streams.Err, [&](std::int64_t number, const TaskRecord& record) {
+        return session.SolveAndReport(
+            record, "merko: " + shownFile + ": Aufgabe " + std::to_string(number));
+      });
   return session.Status(sound);
 }
 

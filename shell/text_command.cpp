@@ -96,14 +96,25 @@ int Finished(Output& out, bool sound, std::FILE* err) {
 
 }  // namespace
 
-void SayNoSystem(std::FILE* err, const std::string& shownFile, std::int64_t number, int varCount) {
-  const std::string k = std::to_string(number);
-  const std::string n = std::to_string(varCount);
-  std::string line = "merko: " + shownFile;
-  line.append(": Aufgabe ").append(k).append(" hat ").append(n);
-  line.append(" Variable und ist ausgelassen (record ").append(k).append(" has ").append(n);
-  line.append(varCount == 1 ? " variable" : " variables").append(" and is left out)\n");
-  Say(err, line);
+bool ForEachStoredSystem(
+    const TaskFileRecords& read, const std::vector<TaskRange>& picked, const std::string& shownFile,
+    std::FILE* err,
+    const std::function<bool(std::int64_t number, const TaskRecord& record)>& system) {
+  bool sound = read.Code == 0;
+  ForEachTask(picked, static_cast<std::int64_t>(read.Records.size()), [&](std::int64_t number) {
+    const TaskRecord record = Decode(read.Records[static_cast<std::size_t>(number - 1)]);
+    if (HasTextForm(record)) return system(number, record);
+    const std::string k = std::to_string(number);
+    const std::string n = std::to_string(record.VarCount);
+    std::string line = "merko: " + shownFile;
+    line.append(": Aufgabe ").append(k).append(" hat ").append(n);
+    line.append(" Variable und ist ausgelassen (record ").append(k).append(" has ").append(n);
+    line.append(record.VarCount == 1 ? " variable" : " variables").append(" and is left out)\n");
+    Say(err, line);
+    sound = false;
+    return true;
+  });
+  return sound;
 }
 
 int SayOutputFailed(std::FILE* err) {
@@ -140,25 +151,18 @@ int ExportTasks(const std::string& taskFileName, TextStreams streams, int waitSe
   const TaskFileRecords read = ReadTaskFile(taskFileName, streams.Err, waitSeconds, clock);
   if (!Picked(read, picked, taskFileName, streams.Err)) return kBadDataStatus;
   Output out(streams.Out);
-  bool sound = read.Code == 0;
   // One system's text at a time, in the same string from record to record.
   std::string text;
-  ForEachTask(picked, static_cast<std::int64_t>(read.Records.size()), [&](std::int64_t number) {
-    const TaskRecord record = Decode(read.Records[static_cast<std::size_t>(number - 1)]);
-    if (!HasTextForm(record)) {
-      // Only a foreign file holds such a record; the others are written all the same.
-      SayNoSystem(streams.Err, ShownTaskFile(taskFileName), number, record.VarCount);
-      sound = false;
-      return true;
-    }
-    // Each system ends with its blank line, the last too, so that exports joined by cat are one
-    // text.
-    text.clear();
-    AppendTaskText(record, text);
-    text += '\n';
-    out.Add(text);
-    return true;
-  });
+  const bool sound = ForEachStoredSystem(read, picked, ShownTaskFile(taskFileName), streams.Err,
+                                         [&](std::int64_t, const TaskRecord& record) {
+                                           // Each system ends with its blank line, the last too, so
+                                           // that exports joined by cat are one text.
+                                           text.clear();
+                                           AppendTaskText(record, text);
+                                           text += '\n';
+                                           out.Add(text);
+                                           return true;
+                                         });
   return Finished(out, sound, streams.Err);
 }
 
