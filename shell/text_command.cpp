@@ -7,6 +7,7 @@
 #include "shell/failure_text.h"
 #include "shell/solve_json.h"
 #include "shell/solve_text.h"
+#include "shell/stream_text.h"
 #include "shell/task_text_files.h"
 #include "store/record_file.h"
 #include "store/task_file.h"
@@ -24,10 +25,6 @@ constexpr std::string_view kTornTailNote =
     "unvollständige Aufgabe am Dateiende übergangen (a partial record at the end is passed "
     "over)\n";
 
-void Say(std::FILE* stream, std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stream);
-}
-
 // Standard output, in pieces; a piece that does not arrive fails the command.
 class Output {
  public:
@@ -39,12 +36,12 @@ class Output {
   // True when everything arrived.
   [[nodiscard]] bool Finish() {
     Hand();
-    return std::fflush(stream_) == 0 && std::ferror(stream_) == 0;
+    return Arrived(stream_);
   }
 
  private:
   void Hand() {
-    std::fwrite(buffer_.data(), 1, buffer_.size(), stream_);
+    Say(stream_, buffer_);
     buffer_.clear();
   }
   std::FILE* stream_;
