@@ -58,14 +58,14 @@ TaskFileRecords ReadTaskFile(const std::string& taskFileName, std::FILE* err, in
                              WaitClock& clock) {
   RecordFile taskFile(kTaskRecordSize);
   taskFile.Assign(taskFileName.empty() ? kTaskFileSpelling : taskFileName);
-  ShellLockWait wait(err, ShownTaskFile(taskFileName), waitSeconds, clock);
+  const std::string shown = ShownTaskFile(taskFileName);
+  ShellLockWait wait(err, shown, waitSeconds, clock);
   TaskFileRecords read = ReadAllTasks(taskFile, &wait);
   if (read.Code != 0 && read.Code != kLockGivenUp) {
-    Say(err, "merko: " + ShownTaskFile(taskFileName) + ": " + ReadFailure(read.Code) + "\n");
+    Say(err, "merko: " + shown + ": " + ReadFailure(read.Code) + "\n");
   }
   // Not a failure: the file's tasks are all there, and the next change cuts the tail off.
-  if (read.TornTail)
-    Say(err, "merko: " + ShownTaskFile(taskFileName) + ": " + std::string(kTornTailNote));
+  if (read.TornTail) Say(err, "merko: " + shown + ": " + std::string(kTornTailNote));
   return read;
 }
 
@@ -174,10 +174,11 @@ int ImportTasks(const std::vector<std::string>& texts, TextStreams streams, int 
   // Nothing to store creates no task file.
   if (block.Count() == 0) return 0;
   RecordFile taskFile(kTaskRecordSize);
-  ShellLockWait wait(streams.Err, ShownTaskFile(taskFileName), waitSeconds, clock);
+  const std::string shown = ShownTaskFile(taskFileName);
+  ShellLockWait wait(streams.Err, shown, waitSeconds, clock);
   const AllOrNothing stored = AppendAllOrNothing(
       taskFile, block, &wait, taskFileName.empty() ? std::string(kTaskFileName) : taskFileName);
-  const std::string name = "merko: " + ShownTaskFile(taskFileName) + ": ";
+  const std::string name = "merko: " + shown + ": ";
   switch (stored.Code) {
     case 0: return 0;
     // The wait has said why nothing was stored, or the signal's handler returned: it has said
