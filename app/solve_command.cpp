@@ -21,8 +21,9 @@ const std::string kOverflow = Cp437FromUtf8(kOverflowText);
 void Keep(const Solution& solution, int n, Vector& x, Matrix& basis) {
   if (solution.FreeCount == 0) {
     for (int j = 1; j <= n; ++j) x[j] = solution.X[j];
+    return;
   }
-  for (int r = 0; r <= solution.FreeCount && solution.FreeCount > 0; ++r) {
+  for (int r = 0; r <= solution.FreeCount; ++r) {
     for (int j = 1; j <= n; ++j) basis[r][j] = solution.Basis[r][j];
   }
 }

@@ -8,6 +8,7 @@
 
 #include "numeric/format_real.h"
 #include "shell/escaped_text.h"
+#include "shell/stream_text.h"
 
 namespace merko {
 namespace {
@@ -428,10 +429,10 @@ StartDecision DecideStart(std::span<const std::string_view> arguments, bool inpu
 
 int RunShellStart(const StartDecision& decision) {
   if (decision.Command) return RunTextCommand(*decision.Command, {stdin, stdout, stderr});
-  std::fwrite(decision.Output.data(), 1, decision.Output.size(), stdout);
+  Say(stdout, decision.Output);
   // A text that never arrived (a full disk, a closed pipe) is no success.
-  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) return SayOutputFailed(stderr);
-  std::fwrite(decision.ErrorOutput.data(), 1, decision.ErrorOutput.size(), stderr);
+  if (!Arrived(stdout)) return SayOutputFailed(stderr);
+  Say(stderr, decision.ErrorOutput);
   return decision.ExitStatus;
 }
 

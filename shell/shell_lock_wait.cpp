@@ -6,6 +6,8 @@
 #include <string_view>
 #include <utility>
 
+#include "shell/stream_text.h"
+
 namespace merko {
 namespace {
 
@@ -49,8 +51,7 @@ bool ShellLockWait::TryAgain() {
     nextTry_ = since_;
     // A single try has nothing to wait for.
     if (limitMs_ > 0) {
-      const std::string line = name + std::string(kBusy);
-      std::fwrite(line.data(), 1, line.size(), err_);
+      Say(err_, name + std::string(kBusy));
       std::fflush(err_);
     }
   }
@@ -61,8 +62,7 @@ bool ShellLockWait::TryAgain() {
     }
   }
   if (clock_.Milliseconds() - since_ >= limitMs_) {
-    const std::string line = name + std::string(kNothingChanged);
-    std::fwrite(line.data(), 1, line.size(), err_);
+    Say(err_, name + std::string(kNothingChanged));
     return false;
   }
   return true;

@@ -11,6 +11,7 @@
 #include "console/silent_terminal.h"
 #include "shell/exact_lines.h"
 #include "shell/solve_json.h"
+#include "shell/stream_text.h"
 #include "shell/task_text_files.h"
 #include "solver/report.h"
 #include "solver/solve.h"
@@ -80,7 +81,7 @@ class SolveSession {
       // No sheet for a result beyond the range: the title and any trace so far go.
       channel_.DropJob();
       const std::string line = where + ": " + kOverflow;
-      std::fwrite(line.data(), 1, line.size(), streams_.Err);
+      Say(streams_.Err, line);
       overflow_ = true;
       return true;
     }
@@ -90,13 +91,13 @@ class SolveSession {
       written_ = channel_.FinishJob() == 0;
       if (form_.Exact) Write(ExactLines(result));
     }
-    written_ = written_ && std::fflush(streams_.Out) == 0 && std::ferror(streams_.Out) == 0;
+    written_ = written_ && Arrived(streams_.Out);
     return written_;
   }
 
   // The exit status, `sound` telling whether every system was read without an error.
   int Status(bool sound) {
-    if (!written_ || std::fflush(streams_.Out) != 0 || std::ferror(streams_.Out) != 0) {
+    if (!written_ || !Arrived(streams_.Out)) {
       return SayOutputFailed(streams_.Err);
     }
     return sound && !overflow_ ? 0 : kBadDataStatus;
@@ -108,7 +109,7 @@ class SolveSession {
   OutputPrinter printer_;
   ReportChannel channel_;
   ReportSettings report_;
-  void Write(const std::string& text) { std::fwrite(text.data(), 1, text.size(), streams_.Out); }
+  void Write(const std::string& text) { Say(streams_.Out, text); }
 
   TextStreams streams_;
   SolveForm form_;
@@ -132,17 +133,11 @@ int SolveTasks(const TaskFileRecords& read, const std::vector<TaskRange>& picked
                const std::string& shownFile, int decimals, bool trace, TextStreams streams,
                SolveForm form) {
   SolveSession session(decimals, trace, streams, form);
-  bool sound = read.Code == 0;
-  ForEachTask(picked, static_cast<std::int64_t>(read.Records.size()), [&](std::int64_t number) {
-    const TaskRecord record = Decode(read.Records[static_cast<std::size_t>(number - 1)]);
-    if (!HasTextForm(record)) {
-      SayNoSystem(streams.Err, shownFile, number, record.VarCount);
-      sound = false;
-      return true;
-    }
-    return session.SolveAndReport(record,
-                                  "merko: " + shownFile + ": Aufgabe " + std::to_string(number));
-  });
+  const bool sound = ForEachStoredSystem(
+      read, picked, shownFile, streams.Err, [&](std::int64_t number, const TaskRecord& record) {
+        return session.SolveAndReport(
+            record, "merko: " + shownFile + ": Aufgabe " + std::to_string(number));
+      });
   return session.Status(sound);
 }
 

@@ -8,6 +8,7 @@
 
 #include "shell/escaped_text.h"
 #include "shell/failure_text.h"
+#include "shell/stream_text.h"
 #include "store/record_file.h"
 
 namespace merko {
@@ -16,10 +17,6 @@ namespace {
 // A piece of a text: read(2) hands over what has arrived, so that a system that has come
 // through a pipe is answered while the writer still writes.
 constexpr std::size_t kPiece = std::size_t{1} << 16;
-
-void Say(std::FILE* stream, const std::string& line) {
-  std::fwrite(line.data(), 1, line.size(), stream);
-}
 
 // Feeds the descriptor to the reader up to its end, to a failed read, or until the reader or
 // `stopped` says that the rest is not wanted; the errno value of a failed read, else 0.

@@ -7,6 +7,7 @@
 #include "shell/failure_text.h"
 #include "shell/solve_json.h"
 #include "shell/solve_text.h"
+#include "shell/stream_text.h"
 #include "shell/task_text_files.h"
 #include "store/record_file.h"
 #include "store/task_file.h"
@@ -24,10 +25,6 @@ constexpr std::string_view kTornTailNote =
     "unvollständige Aufgabe am Dateiende übergangen (a partial record at the end is passed "
     "over)\n";
 
-void Say(std::FILE* stream, std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stream);
-}
-
 // Standard output, in pieces; a piece that does not arrive fails the command.
 class Output {
  public:
@@ -39,12 +36,12 @@ class Output {
   // True when everything arrived.
   [[nodiscard]] bool Finish() {
     Hand();
-    return std::fflush(stream_) == 0 && std::ferror(stream_) == 0;
+    return Arrived(stream_);
   }
 
  private:
   void Hand() {
-    std::fwrite(buffer_.data(), 1, buffer_.size(), stream_);
+    Say(stream_, buffer_);
     buffer_.clear();
   }
   std::FILE* stream_;
@@ -61,14 +58,14 @@ TaskFileRecords ReadTaskFile(const std::string& taskFileName, std::FILE* err, in
                              WaitClock& clock) {
   RecordFile taskFile(kTaskRecordSize);
   taskFile.Assign(taskFileName.empty() ? kTaskFileSpelling : taskFileName);
-  ShellLockWait wait(err, ShownTaskFile(taskFileName), waitSeconds, clock);
+  const std::string shown = ShownTaskFile(taskFileName);
+  ShellLockWait wait(err, shown, waitSeconds, clock);
   TaskFileRecords read = ReadAllTasks(taskFile, &wait);
   if (read.Code != 0 && read.Code != kLockGivenUp) {
-    Say(err, "merko: " + ShownTaskFile(taskFileName) + ": " + ReadFailure(read.Code) + "\n");
+    Say(err, "merko: " + shown + ": " + ReadFailure(read.Code) + "\n");
   }
   // Not a failure: the file's tasks are all there, and the next change cuts the tail off.
-  if (read.TornTail)
-    Say(err, "merko: " + ShownTaskFile(taskFileName) + ": " + std::string(kTornTailNote));
+  if (read.TornTail) Say(err, "merko: " + shown + ": " + std::string(kTornTailNote));
   return read;
 }
 
@@ -96,14 +93,25 @@ int Finished(Output& out, bool sound, std::FILE* err) {
 
 }  // namespace
 
-void SayNoSystem(std::FILE* err, const std::string& shownFile, std::int64_t number, int varCount) {
-  const std::string k = std::to_string(number);
-  const std::string n = std::to_string(varCount);
-  std::string line = "merko: " + shownFile;
-  line.append(": Aufgabe ").append(k).append(" hat ").append(n);
-  line.append(" Variable und ist ausgelassen (record ").append(k).append(" has ").append(n);
-  line.append(varCount == 1 ? " variable" : " variables").append(" and is left out)\n");
-  Say(err, line);
+bool ForEachStoredSystem(
+    const TaskFileRecords& read, const std::vector<TaskRange>& picked, const std::string& shownFile,
+    std::FILE* err,
+    const std::function<bool(std::int64_t number, const TaskRecord& record)>& system) {
+  bool sound = read.Code == 0;
+  ForEachTask(picked, static_cast<std::int64_t>(read.Records.size()), [&](std::int64_t number) {
+    const TaskRecord record = Decode(read.Records[static_cast<std::size_t>(number - 1)]);
+    if (HasTextForm(record)) return system(number, record);
+    const std::string k = std::to_string(number);
+    const std::string n = std::to_string(record.VarCount);
+    std::string line = "merko: " + shownFile;
+    line.append(": Aufgabe ").append(k).append(" hat ").append(n);
+    line.append(" Variable und ist ausgelassen (record ").append(k).append(" has ").append(n);
+    line.append(record.VarCount == 1 ? " variable" : " variables").append(" and is left out)\n");
+    Say(err, line);
+    sound = false;
+    return true;
+  });
+  return sound;
 }
 
 int SayOutputFailed(std::FILE* err) {
@@ -140,25 +148,18 @@ int ExportTasks(const std::string& taskFileName, TextStreams streams, int waitSe
   const TaskFileRecords read = ReadTaskFile(taskFileName, streams.Err, waitSeconds, clock);
   if (!Picked(read, picked, taskFileName, streams.Err)) return kBadDataStatus;
   Output out(streams.Out);
-  bool sound = read.Code == 0;
   // One system's text at a time, in the same string from record to record.
   std::string text;
-  ForEachTask(picked, static_cast<std::int64_t>(read.Records.size()), [&](std::int64_t number) {
-    const TaskRecord record = Decode(read.Records[static_cast<std::size_t>(number - 1)]);
-    if (!HasTextForm(record)) {
-      // Only a foreign file holds such a record; the others are written all the same.
-      SayNoSystem(streams.Err, ShownTaskFile(taskFileName), number, record.VarCount);
-      sound = false;
-      return true;
-    }
-    // Each system ends with its blank line, the last too, so that exports joined by cat are one
-    // text.
-    text.clear();
-    AppendTaskText(record, text);
-    text += '\n';
-    out.Add(text);
-    return true;
-  });
+  const bool sound = ForEachStoredSystem(read, picked, ShownTaskFile(taskFileName), streams.Err,
+                                         [&](std::int64_t, const TaskRecord& record) {
+                                           // Each system ends with its blank line, the last too, so
+                                           // that exports joined by cat are one text.
+                                           text.clear();
+                                           AppendTaskText(record, text);
+                                           text += '\n';
+                                           out.Add(text);
+                                           return true;
+                                         });
   return Finished(out, sound, streams.Err);
 }
 
@@ -173,10 +174,11 @@ int ImportTasks(const std::vector<std::string>& texts, TextStreams streams, int 
   // Nothing to store creates no task file.
   if (block.Count() == 0) return 0;
   RecordFile taskFile(kTaskRecordSize);
-  ShellLockWait wait(streams.Err, ShownTaskFile(taskFileName), waitSeconds, clock);
+  const std::string shown = ShownTaskFile(taskFileName);
+  ShellLockWait wait(streams.Err, shown, waitSeconds, clock);
   const AllOrNothing stored = AppendAllOrNothing(
       taskFile, block, &wait, taskFileName.empty() ? std::string(kTaskFileName) : taskFileName);
-  const std::string name = "merko: " + ShownTaskFile(taskFileName) + ": ";
+  const std::string name = "merko: " + shown + ": ";
   switch (stored.Code) {
     case 0: return 0;
     // The wait has said why nothing was stored, or the signal's handler returned: it has said

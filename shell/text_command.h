@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "shell/shell_lock_wait.h"
 #include "shell/task_numbers.h"
 #include "solver/report_settings.h"
+#include "store/task_file.h"
+#include "store/task_record.h"
 
 namespace merko {
 
@@ -65,9 +68,14 @@ inline constexpr const char* kStandardInputName = "-";
 [[nodiscard]] int RunTextCommand(const TextCommand& command, TextStreams streams,
                                  WaitClock& clock = SystemWaitClock());
 
-// Writes to `err` that record `number` of the task file `shownFile`, of `varCount` variables,
-// is no system and is left out.
-void SayNoSystem(std::FILE* err, const std::string& shownFile, std::int64_t number, int varCount);
+// Hands each stored task `picked` (every task when none is), in that order, to `system` with its
+// number until it returns false. A record that is no system, of a foreign file, is named on `err`
+// as left out of `shownFile` (the task file as the messages show it), and the next one follows.
+// True when the file was read whole and every task handed out was a system.
+[[nodiscard]] bool ForEachStoredSystem(
+    const TaskFileRecords& read, const std::vector<TaskRange>& picked, const std::string& shownFile,
+    std::FILE* err,
+    const std::function<bool(std::int64_t number, const TaskRecord& record)>& system);
 
 // The parts, each as RunTextCommand runs it. `taskFileName` empty means MERKO.DAT. Each waits
 // up to `waitSeconds` for a task file another program holds, by `clock`.

@@ -5,22 +5,12 @@
 #include <span>
 
 #include "console/io_error.h"
+#include "store/first_failure.h"
 #include "store/store_places.h"
 #include "store/terminating_signals.h"
 
 namespace merko {
 namespace {
-
-// The first failure of the steps taken so far, cleared as it is taken; later failures of the
-// clean-up never hide it.
-struct FirstFailure {
-  int Code = 0;
-  bool Take() {
-    int code = TakeIoResult();
-    if (Code == 0) Code = code;
-    return code != 0;
-  }
-};
 
 // The file is left closed and no code stays pending: the failure that counts is taken already.
 void CloseAfterFailure(RecordFile& taskFile) {
@@ -47,9 +37,9 @@ void TakeBack(RecordFile& taskFile, std::int64_t count, std::span<const std::uin
   CloseAfterFailure(taskFile);
 }
 
-// True when the record's bytes are all zero.
-bool IsZeroRecord(const std::uint8_t* record) {
-  return record[0] == 0 && std::memcmp(record, record + 1, kTaskRecordSize - 1) == 0;
+// True when the `size` bytes, at least one, are all zero: each is compared with the one before.
+bool AllZero(const std::uint8_t* bytes, std::size_t size) {
+  return bytes[0] == 0 && std::memcmp(bytes, bytes + 1, size - 1) == 0;
 }
 
 }  // namespace
@@ -72,15 +62,14 @@ TaskFileExtent MeasureTasks(RecordFile& taskFile) {
     if (PendingIoError() != 0) return extent;
     // A file shortened meanwhile ends where the read ended.
     count = first + static_cast<std::int64_t>(got);
-    const std::size_t bytes = got * kTaskRecordSize;
     // A block of zeros alone is passed over in one comparison.
-    if (block[0] == 0 && std::memcmp(block.data(), block.data() + 1, bytes - 1) == 0) {
+    if (AllZero(block.data(), got * kTaskRecordSize)) {
       count = first;
       continue;
     }
     // The block holds a record that is not zero: the tail ends behind it.
-    while (IsZeroRecord(block.data() +
-                        static_cast<std::size_t>(count - 1 - first) * kTaskRecordSize)) {
+    while (AllZero(block.data() + static_cast<std::size_t>(count - 1 - first) * kTaskRecordSize,
+                   kTaskRecordSize)) {
       --count;
     }
     break;

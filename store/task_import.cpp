@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console/io_error.h"
+#include "store/first_failure.h"
 #include "store/task_file.h"
 #include "store/task_record.h"
 #include "store/terminating_signals.h"
@@ -14,17 +15,6 @@ namespace {
 
 // The old records are carried across in blocks of about 128 KiB, as the delete carries them.
 constexpr std::size_t kBlockRecords = 189;
-
-// The first failure of the steps taken so far, cleared as it is taken; later failures of the
-// clean-up never hide it.
-struct FirstFailure {
-  int Code = 0;
-  bool Take() {
-    const int code = TakeIoResult();
-    if (Code == 0) Code = code;
-    return code != 0;
-  }
-};
 
 AllOrNothing Ended(RecordFile& taskFile, int code, std::int64_t count) {
   if (taskFile.IsOpen()) taskFile.Close();
